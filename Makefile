@@ -1,0 +1,20 @@
+# The two commands: `make play` plays the game, `make test` runs the tests.
+JOBS ?= $(shell nproc)
+
+.PHONY: play test deps build-release build-ci clean
+
+deps:
+	@scripts/install-deps
+
+test: deps
+	cmake --preset ci
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci -j $(JOBS)
+
+play: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target play
+	./build/release/play
+
+clean:
+	rm -rf build out

@@ -1,0 +1,30 @@
+#include "engine/base/Ref.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::retain()
+{
+    ++m_referenceCount;
+}
+
+void Ref::release()
+{
+    if (m_referenceCount == 0) {
+        logDebug("Ref::release", "released an object with no references");
+        return;
+    }
+    if (--m_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease()
+{
+    AutoreleasePool::getInstance()->addObject(this);
+    return this;
+}
+
+} // namespace engine
