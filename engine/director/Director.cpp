@@ -1,0 +1,337 @@
+#include "engine/director/Director.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/action/ActionManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/director/Scheduler.h"
+#include "engine/director/TransitionFade.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/InputQueue.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+
+// The action manager's update runs before every other one.
+constexpr int kActionManagerPriority = std::numeric_limits<int>::min();
+
+bool isUsableSize(float width, float height)
+{
+    return std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f;
+}
+
+} // namespace
+
+Director* Director::getInstance()
+{
+    // Never destroyed: a node released during the program's exit still finds the director.
+    static Director* s_instance = new Director();
+    return s_instance;
+}
+
+Director::Director()
+{
+    m_scheduler = Scheduler::create();
+    m_scheduler->retain();
+    m_actionManager = ActionManager::create();
+    m_actionManager->retain();
+    m_eventDispatcher = EventDispatcher::create();
+    m_eventDispatcher->retain();
+    scheduleActionManager();
+    updateViewport();
+}
+
+void Director::scheduleActionManager()
+{
+    ActionManager* actionManager = m_actionManager;
+    m_scheduler->scheduleUpdate(actionManager, kActionManagerPriority, false,
+                                [actionManager](float dt) { actionManager->update(dt); });
+}
+
+// ---------------------------------------------------------------------------------------
+void Director::runWithScene(Scene* scene)
+{
+    if (m_runningScene) logDebug("Director::runWithScene", "a scene already runs; it is replaced");
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (!scene) {
+        logDebug("Director::replaceScene", "null scene");
+        return;
+    }
+    if (scene == m_runningScene) {
+        logDebug("Director::replaceScene", "the scene is already running");
+        return;
+    }
+    assignRetained(m_nextScene, scene);
+}
+
+bool Director::isInTransition() const
+{
+    const auto* running = dynamic_cast<const TransitionFade*>(m_runningScene);
+    if (running && !running->isFinished()) return true;
+    return dynamic_cast<const TransitionFade*>(m_nextScene) != nullptr;
+}
+
+void Director::applyPendingScene()
+{
+    if (!m_nextScene) return;
+    // A change asked for during a fade waits for its end.
+    const auto* running = dynamic_cast<const TransitionFade*>(m_runningScene);
+    if (running && !running->isFinished()) return;
+
+    Scene* next = m_nextScene;   // its reference moves to m_runningScene
+    m_nextScene = nullptr;
+    // Asked for while a fade was bringing it in: it already runs.
+    if (next == m_runningScene) {
+        next->release();
+        return;
+    }
+    if (auto* transition = dynamic_cast<TransitionFade*>(next)) {
+        startTransition(transition);
+    } else {
+        replaceDirectly(next);
+    }
+}
+
+void Director::replaceDirectly(Scene* next)
+{
+    Scene* previous = m_runningScene;
+    if (previous) {
+        if (previous->isRunning()) {
+            previous->onExitTransitionDidStart();
+            previous->onExit();
+        }
+        previous->cleanup();
+    }
+    m_runningScene = next;
+    if (previous) previous->release();
+    next->onEnter();
+    if (m_runningScene == next && next->isRunning()) next->onEnterTransitionDidFinish();
+}
+
+void Director::startTransition(TransitionFade* transition)
+{
+    Scene* previous = m_runningScene;
+    if (previous && previous == transition->getInScene()) {
+        logDebug("Director::replaceScene", "the fade leads to the scene already running");
+        transition->release();
+        return;
+    }
+    // The outgoing scene stays on stage while it fades out; the transition holds it.
+    transition->setOutScene(previous);
+    m_runningScene = transition;
+    if (previous) previous->release();
+    transition->onEnter();
+    if (m_runningScene == transition && transition->isRunning()) transition->onEnterTransitionDidFinish();
+}
+
+void Director::handOverFromTransition(TransitionFade* transition, Scene* incoming)
+{
+    if (!transition || !incoming || m_runningScene != transition) return;
+    incoming->retain();
+    m_runningScene = incoming;
+    transition->onExitTransitionDidStart();
+    transition->onExit();
+    transition->cleanup();
+    // The director's reference; the transition's own tick is still on the stack.
+    transition->autorelease();
+}
+
+// ---------------------------------------------------------------------------------------
+void Director::setFrameSize(float widthPx, float heightPx)
+{
+    if (!isUsableSize(widthPx, heightPx)) {
+        logDebug("Director::setFrameSize", "not a usable size; kept the old one");
+        return;
+    }
+    m_frameSize = Size(widthPx, heightPx);
+    updateViewport();
+}
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy)
+{
+    if (!isUsableSize(width, height)) {
+        logDebug("Director::setDesignResolutionSize", "not a usable size; kept the old one");
+        return;
+    }
+    m_designSize = Size(width, height);
+    m_policy = policy;
+    updateViewport();
+}
+
+void Director::updateViewport()
+{
+    float scaleX = m_frameSize.width / m_designSize.width;
+    float scaleY = m_frameSize.height / m_designSize.height;
+    switch (m_policy) {
+    case ResolutionPolicy::NoBorder:
+        scaleX = scaleY = std::max(scaleX, scaleY);
+        break;
+    case ResolutionPolicy::ShowAll:
+        scaleX = scaleY = std::min(scaleX, scaleY);
+        break;
+    case ResolutionPolicy::ExactFit:
+        break;
+    }
+    m_scaleX = scaleX;
+    m_scaleY = scaleY;
+
+    const float viewportWidth = m_designSize.width * scaleX;
+    const float viewportHeight = m_designSize.height * scaleY;
+    m_viewport = Rect((m_frameSize.width - viewportWidth) * 0.5f, (m_frameSize.height - viewportHeight) * 0.5f,
+                      viewportWidth, viewportHeight);
+
+    // Only the no-border policy crops; the others show the whole design area.
+    m_visibleSize = m_designSize;
+    if (m_policy == ResolutionPolicy::NoBorder) {
+        m_visibleSize = Size(std::min(m_frameSize.width / scaleX, m_designSize.width),
+                             std::min(m_frameSize.height / scaleY, m_designSize.height));
+    }
+    m_visibleOrigin = Vec2((m_designSize.width - m_visibleSize.width) * 0.5f,
+                           (m_designSize.height - m_visibleSize.height) * 0.5f);
+    InputQueue::getInstance()->setViewHeight(m_designSize.height);
+}
+
+Vec2 Director::convertScreenToDesign(const Vec2& pixel) const
+{
+    return Vec2((pixel.x - m_viewport.origin.x) / m_scaleX,
+                (m_frameSize.height - pixel.y - m_viewport.origin.y) / m_scaleY);
+}
+
+Vec2 Director::convertDesignToScreen(const Vec2& point) const
+{
+    return Vec2(point.x * m_scaleX + m_viewport.origin.x,
+                m_frameSize.height - (point.y * m_scaleY + m_viewport.origin.y));
+}
+
+Mat4 Director::getProjectionMatrix() const
+{
+    return Mat4::orthographic(0.0f, m_designSize.width, 0.0f, m_designSize.height, -1024.0f, 1024.0f);
+}
+
+// ---------------------------------------------------------------------------------------
+void Director::setAnimationInterval(double seconds)
+{
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) {
+        logDebug("Director::setAnimationInterval", "not a usable interval; kept the old one");
+        return;
+    }
+    m_animationInterval = seconds;
+}
+
+void Director::stopAnimation()
+{
+    m_animating = false;
+}
+
+void Director::startAnimation()
+{
+    if (m_animating) return;
+    m_animating = true;
+    m_nextDeltaIsZero = true;
+}
+
+void Director::end()
+{
+    m_ended = true;
+}
+
+void Director::mainLoop(float dt)
+{
+    if (m_ended || !m_animating) return;
+    float delta = dt > 0.0f && std::isfinite(dt) ? dt : 0.0f;
+    if (m_nextDeltaIsZero) {
+        delta = 0.0f;
+        m_nextDeltaIsZero = false;
+    }
+    ++m_frameCount;
+
+    m_scheduler->beginFrame();
+    InputQueue::getInstance()->dispatchPending(m_eventDispatcher);
+    applyPendingScene();
+    m_scheduler->update(delta);
+    drawScene();
+    AutoreleasePool::getInstance()->clear();
+}
+
+void Director::drawScene()
+{
+    if (!m_runningScene) return;
+    Scene* scene = m_runningScene;
+    scene->retain();
+    scene->visit(nullptr, Mat4::IDENTITY, 0);
+    scene->release();
+}
+
+// ---------------------------------------------------------------------------------------
+int Director::addPurgeHook(std::function<void()> hook)
+{
+    if (!hook) return 0;
+    const int id = m_nextPurgeHookId++;
+    m_purgeHooks.push_back({id, std::move(hook)});
+    return id;
+}
+
+void Director::removePurgeHook(int id)
+{
+    m_purgeHooks.erase(std::remove_if(m_purgeHooks.begin(), m_purgeHooks.end(),
+                                      [id](const PurgeHook& entry) { return entry.id == id; }),
+                       m_purgeHooks.end());
+}
+
+void Director::purgeCachedData()
+{
+    // A copy: a hook may add or remove hooks.
+    const std::vector<PurgeHook> hooks = m_purgeHooks;
+    for (const PurgeHook& entry : hooks) entry.hook();
+}
+
+// ---------------------------------------------------------------------------------------
+void Director::reset()
+{
+    dropScenes();
+    m_scheduler->unscheduleAll();
+    m_scheduler->setTimeScale(1.0f);
+    m_actionManager->removeAllActions();
+    m_eventDispatcher->removeAllEventListeners();
+    m_eventDispatcher->setTouchDispatchEnabled(true);
+    InputQueue::getInstance()->reset();
+    scheduleActionManager();
+
+    m_frameSize = Size(kDefaultFrameWidthPx, kDefaultFrameHeightPx);
+    m_designSize = Size(kDefaultDesignWidth, kDefaultDesignHeight);
+    m_policy = ResolutionPolicy::NoBorder;
+    updateViewport();
+    m_animationInterval = kDefaultAnimationIntervalSec;
+    m_animating = true;
+    m_nextDeltaIsZero = false;
+    m_ended = false;
+    m_frameCount = 0;
+}
+
+void Director::dropScenes()
+{
+    Scene* next = m_nextScene;
+    m_nextScene = nullptr;
+    if (next) next->release();
+
+    Scene* running = m_runningScene;
+    m_runningScene = nullptr;
+    if (!running) return;
+    if (running->isRunning()) {
+        running->onExitTransitionDidStart();
+        running->onExit();
+    }
+    running->cleanup();
+    running->release();
+}
+
+} // namespace engine

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Mat4.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class Scene;
+class Scheduler;
+class TransitionFade;
+
+// How the design area is fitted to the screen.
+enum class ResolutionPolicy {
+    ExactFit,   // stretched to the screen, each axis on its own
+    NoBorder,   // scaled uniformly until it covers the screen; the overflow is cut off
+    ShowAll,    // scaled uniformly until it fits the screen; bars fill the rest
+};
+
+// The frame loop and the screen: the running scene, the scheduler (which also steps the
+// actions), the event dispatcher, and the mapping of design units to pixels.
+//
+// One frame, mainLoop(dt):
+//   1. input queued by the platform is dispatched;
+//   2. a pending scene change is applied;
+//   3. the scheduler ticks: main-thread functions, the action manager, the other per-frame
+//      updates, the keyed callbacks;
+//   4. the running scene is visited and drawn;
+//   5. the autorelease pool is drained.
+// A stopped loop (stopAnimation) runs none of these, so no timer fires and no input is
+// delivered until startAnimation; the first frame after a restart counts no time, so the
+// time spent stopped is not replayed into actions and timers. After end() nothing runs.
+//
+// Scene changes take effect at the start of the next frame. Direct replacement: the old
+// scene gets exit-starting, exit and clean-up and is released; the new one gets enter,
+// then enter-finished. A TransitionFade runs its own order (see TransitionFade.h). A change
+// asked for while a transition runs waits until the transition has finished.
+//
+// Main thread only. A singleton that lives as long as the program.
+class Director {
+public:
+    static Director* getInstance();
+
+    Scheduler* getScheduler() const { return m_scheduler; }
+    ActionManager* getActionManager() const { return m_actionManager; }
+    EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
+
+    // ---- scenes ----
+    // The first scene, without a transition (a replacement when a scene already runs).
+    void runWithScene(Scene* scene);
+    // Retains `scene`; it runs from the start of the next frame.
+    void replaceScene(Scene* scene);
+    // During a fade this is the transition scene.
+    [[nodiscard]] Scene* getRunningScene() const { return m_runningScene; }
+    // True while a fade runs or is about to start.
+    [[nodiscard]] bool isInTransition() const;
+
+    // ---- screen ----
+    // The screen in pixels.
+    void setFrameSize(float widthPx, float heightPx);
+    [[nodiscard]] Size getFrameSize() const { return m_frameSize; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    [[nodiscard]] ResolutionPolicy getResolutionPolicy() const { return m_policy; }
+    // The design size ("window size"), design units.
+    [[nodiscard]] Size getWinSize() const { return m_designSize; }
+    // The part of the design area that is on screen, design units.
+    [[nodiscard]] Size getVisibleSize() const { return m_visibleSize; }
+    [[nodiscard]] Vec2 getVisibleOrigin() const { return m_visibleOrigin; }
+    [[nodiscard]] Rect getVisibleRect() const { return {m_visibleOrigin, m_visibleSize}; }
+    // Pixels per design unit.
+    [[nodiscard]] float getScaleX() const { return m_scaleX; }
+    [[nodiscard]] float getScaleY() const { return m_scaleY; }
+    // Where the whole design area lands on the screen, pixels; under NoBorder its origin is
+    // negative on the cropped axis.
+    [[nodiscard]] Rect getViewportRect() const { return m_viewport; }
+    // A screen pixel (origin top left, y down) to design units (y up), and back.
+    [[nodiscard]] Vec2 convertScreenToDesign(const Vec2& pixel) const;
+    [[nodiscard]] Vec2 convertDesignToScreen(const Vec2& point) const;
+    // Design units to clip space: orthographic over the design area.
+    [[nodiscard]] Mat4 getProjectionMatrix() const;
+
+    // ---- frame loop ----
+    void setAnimationInterval(double seconds);
+    [[nodiscard]] double getAnimationInterval() const { return m_animationInterval; }
+    void stopAnimation();
+    void startAnimation();
+    [[nodiscard]] bool isAnimating() const { return m_animating; }
+    // The runner stops; no frame runs after this.
+    void end();
+    [[nodiscard]] bool isEnded() const { return m_ended; }
+    // One frame of `dt` seconds (see the class note).
+    void mainLoop(float dt);
+    // Frames run so far (those that did something).
+    [[nodiscard]] uint64_t getFrameCount() const { return m_frameCount; }
+
+    // ---- caches ----
+    // Caches register what purgeCachedData drops; returns an id for removePurgeHook.
+    int addPurgeHook(std::function<void()> hook);
+    void removePurgeHook(int id);
+    void purgeCachedData();
+
+    // Tests: drops the running and pending scenes (they leave the stage first), every
+    // schedule, action, listener and queued input; back to the defaults (design 768 x 1363
+    // no-border, frame 1080 x 1920, 1/60 s, animating, not ended). Purge hooks stay: the
+    // caches that registered them live on.
+    void reset();
+
+    // Called by a finishing TransitionFade: `incoming` becomes the running scene at once.
+    void handOverFromTransition(TransitionFade* transition, Scene* incoming);
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    static constexpr float kDefaultDesignWidth = 768.0f;
+    static constexpr float kDefaultDesignHeight = 1363.0f;
+    static constexpr float kDefaultFrameWidthPx = 1080.0f;
+    static constexpr float kDefaultFrameHeightPx = 1920.0f;
+    static constexpr double kDefaultAnimationIntervalSec = 1.0 / 60.0;
+
+private:
+    Director();
+    ~Director() = default;
+
+    void scheduleActionManager();
+    void applyPendingScene();
+    void replaceDirectly(Scene* next);
+    void startTransition(TransitionFade* transition);
+    void updateViewport();
+    // Visits the running scene. The renderer's flush joins it when drawing arrives.
+    void drawScene();
+    void dropScenes();
+
+    Scheduler* m_scheduler = nullptr;          // retained
+    ActionManager* m_actionManager = nullptr;  // retained
+    EventDispatcher* m_eventDispatcher = nullptr;   // retained
+
+    Scene* m_runningScene = nullptr;           // retained
+    Scene* m_nextScene = nullptr;              // retained until it runs
+
+    Size m_frameSize{kDefaultFrameWidthPx, kDefaultFrameHeightPx};
+    Size m_designSize{kDefaultDesignWidth, kDefaultDesignHeight};
+    ResolutionPolicy m_policy = ResolutionPolicy::NoBorder;
+    Size m_visibleSize;
+    Vec2 m_visibleOrigin;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    Rect m_viewport;
+
+    double m_animationInterval = kDefaultAnimationIntervalSec;
+    bool m_animating = true;
+    bool m_nextDeltaIsZero = false;            // the first frame after a restart
+    bool m_ended = false;
+    uint64_t m_frameCount = 0;
+
+    struct PurgeHook {
+        int id;
+        std::function<void()> hook;
+    };
+    std::vector<PurgeHook> m_purgeHooks;
+    int m_nextPurgeHookId = 1;
+};
+
+} // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/base/Value.h"
+
+#include <cstddef>
+#include <string>
+
+namespace engine {
+
+// XML property lists to values and back.
+//
+// Read: <dict> (pairs of <key> and a value), <array>, <string>, <integer>, <real>, <true/>,
+// <false/>; <date> and <data> come back as strings (a <data> string without its white space,
+// ready for a base64 decoder). The document element is <plist> around one value, or the value
+// itself. Integers beyond the int range keep their magnitude as reals.
+// Write: the same elements, dictionary keys in sorted order so equal maps give equal files.
+class PropertyList {
+public:
+    // Nesting deeper than this is refused, so hostile input cannot exhaust the stack.
+    static constexpr int kMaxDepth = 256;
+
+    // False, with a short reason in `error`, when the text is not a property list.
+    [[nodiscard]] static bool parse(const char* data, size_t size, Value& root, std::string& error);
+    [[nodiscard]] static std::string serialize(const Value& root);
+};
+
+} // namespace engine
