@@ -1,68 +1,126 @@
-// The desktop runner. For now it runs the engine core headless for two simulated seconds
-// and reports what happened: scene start, a timed action chain, a scheduled timer, a tap.
+// The desktop runner. With a display it opens a phone-shaped window and plays until the
+// window is closed (the mouse is the finger, Escape the back key). Without one it plays a
+// few simulated seconds headless and writes a picture of each stage to out/.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
-#include "engine/action/ActionInstant.h"
-#include "engine/action/ActionInterval.h"
-#include "engine/action/IntervalActions.h"
-#include "engine/action/Sequence.h"
+#include <SDL2/SDL.h>
+
+#include "desktop/DemoScene.h"
+#include "desktop/WindowInput.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
-#include "engine/event/EventDispatcher.h"
-#include "engine/event/EventListenerTouchOneByOne.h"
-#include "engine/event/Touch.h"
-#include "engine/event/InputQueue.h"
 #include "engine/platform/Clock.h"
-#include "engine/scene/Scene.h"
+#include "engine/render/Capture.h"
+#include "engine/render/GLViewWindow.h"
+#include "engine/render/Image.h"
 
 using namespace engine;
 
+namespace {
+
+constexpr int kHeadlessWidth = 540;   // half a 1080 x 1920 phone: the same shape, a quarter of the fill
+constexpr int kHeadlessHeight = 960;
+constexpr int kWindowWidth = 432;     // a phone-like window that fits a laptop screen
+constexpr int kWindowHeight = 768;
+constexpr float kFrameSec = 1.0f / 60.0f;
+
+void setUpDirector(int width, int height)
+{
+    Director* director = Director::getInstance();
+    director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    director->setDesignResolutionSize(768.0f, 1363.0f, ResolutionPolicy::NoBorder);
+    director->setAnimationInterval(kFrameSec);
+}
+
+bool hasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+int playInWindow(GLViewWindow* view)
+{
+    Director* director = Director::getInstance();
+    director->setOpenGLView(view);
+    AudioEngine::setBackend(AudioBackendKind::Device);
+    director->runWithScene(createDemoScene());
+    std::printf("play: window %dx%d open; close it to quit\n", kWindowWidth, kWindowHeight);
+
+    WindowInput input;
+    int64_t last = Clock::nowMilliseconds();
+    while (input.pump() && !director->isEnded()) {
+        const int64_t now = Clock::nowMilliseconds();
+        director->mainLoop(static_cast<float>(now - last) / 1000.0f);
+        view->swapBuffers();
+        last = now;
+        const int64_t spent = Clock::nowMilliseconds() - now;
+        if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
+    }
+    return 0;
+}
+
+bool saveFrame(const std::string& path)
+{
+    Image* frame = Capture::captureScreen(true);
+    if (!frame || !frame->saveToFile(path)) {
+        std::printf("play: could not write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("play: wrote %s (%dx%d)\n", path.c_str(), frame->getWidth(), frame->getHeight());
+    return true;
+}
+
+int playHeadless()
+{
+    std::error_code ec;
+    std::filesystem::create_directories("out", ec);
+    Clock::useManualTime(true);
+    setUpDirector(kHeadlessWidth, kHeadlessHeight);
+    Director* director = Director::getInstance();
+    director->setDrawingEnabled(true);
+    if (!director->getOpenGLView()) {
+        std::printf("play: no OpenGL ES 2 on this machine\n");
+        return 1;
+    }
+    director->runWithScene(createDemoScene());
+    std::printf("play: no display; playing the demo headless at %dx%d\n", kHeadlessWidth, kHeadlessHeight);
+
+    bool ok = true;
+    const float shots[] = {0.5f, 1.5f};
+    float elapsed = 0.0f;
+    int index = 1;
+    for (float at : shots) {
+        while (elapsed < at) {
+            Clock::advanceSeconds(kFrameSec);
+            director->mainLoop(kFrameSec);
+            elapsed += kFrameSec;
+        }
+        ok = saveFrame("out/demo-" + std::to_string(index++) + ".png") && ok;
+    }
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
 int main()
 {
-    Clock::useManualTime(true);
-    Director* director = Director::getInstance();
-    director->setFrameSize(1080, 1920);
-    director->setDesignResolutionSize(768, 1363, ResolutionPolicy::NoBorder);
-    const Size visible = director->getVisibleSize();
-    std::printf("play: frame 1080x1920, visible %.1f x %.1f design units\n", visible.width, visible.height);
-
-    Scene* scene = Scene::create();
-    Node* ball = Node::create();
-    ball->setContentSize(Size(100, 100));
-    ball->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    ball->setPosition(100, 100);
-    scene->addChild(ball);
-    ball->runAction(Sequence::create({
-        MoveTo::create(1.0f, Vec2(384, 680)),
-        CallFunc::create([ball] {
-            std::printf("play: ball arrived at (%.0f, %.0f) at %lld ms\n", ball->getPositionX(),
-                        ball->getPositionY(), static_cast<long long>(Clock::nowMilliseconds()));
-        }),
-    }));
-    int ticks = 0;
-    ball->schedule([&ticks](float) { ++ticks; }, 0.5f, "tick");
-
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [ball](Touch* touch, Event*) {
-        const Vec2 p = ball->convertToNodeSpace(touch->getLocation());
-        const bool inside = Rect(Vec2::ZERO, ball->getContentSize()).containsPoint(p);
-        std::printf("play: touch at (%.0f, %.0f) %s the ball\n", touch->getLocation().x,
-                    touch->getLocation().y, inside ? "hit" : "missed");
-        return inside;
-    };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, ball);
-
-    director->runWithScene(scene);
-    const float dt = 1.0f / 60.0f;
-    for (int frame = 0; frame < 120; ++frame) {
-        if (frame == 90) InputQueue::getInstance()->pushTouchesBegan({{0, Vec2(384, 680)}});
-        if (frame == 91) InputQueue::getInstance()->pushTouchesEnded({{0, Vec2(384, 680)}});
-        Clock::advanceSeconds(dt);
-        director->mainLoop(dt);
+    int result = 0;
+    GLViewWindow* window = nullptr;
+    if (hasDisplay()) {
+        setUpDirector(kWindowWidth, kWindowHeight);
+        window = GLViewWindow::create("Quarn Game", kWindowWidth, kWindowHeight);
     }
-    std::printf("play: the half-second timer fired %d times in 2 s\n", ticks);
-    director->reset();
+    result = window ? playInWindow(window) : playHeadless();
+
+    Director::getInstance()->reset();
+    AudioEngine::end();
     AutoreleasePool::getInstance()->clear();
     std::printf("play: done\n");
-    return 0;
+    return result;
 }

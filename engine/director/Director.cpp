@@ -5,12 +5,18 @@
 #include <limits>
 
 #include "engine/action/ActionManager.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/director/Scheduler.h"
 #include "engine/director/TransitionFade.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/InputQueue.h"
+#include "engine/render/GLView.h"
+#include "engine/render/GLViewHeadless.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -42,8 +48,23 @@ Director::Director()
     m_actionManager->retain();
     m_eventDispatcher = EventDispatcher::create();
     m_eventDispatcher->retain();
+    m_renderer = std::make_unique<Renderer>();
     scheduleActionManager();
     updateViewport();
+    registerCachePurges();
+}
+
+Director::~Director()
+{
+    m_renderer.reset();
+    if (m_view) m_view->release();
+}
+
+void Director::registerCachePurges()
+{
+    // Frames first: a frame holds its texture, which is unused only once the frame is gone.
+    addPurgeHook([] { SpriteFrameCache::getInstance()->removeUnusedSpriteFrames(); });
+    addPurgeHook([] { TextureCache::getInstance()->removeUnusedTextures(); });
 }
 
 void Director::scheduleActionManager()
@@ -198,6 +219,8 @@ void Director::updateViewport()
     m_visibleOrigin = Vec2((m_designSize.width - m_visibleSize.width) * 0.5f,
                            (m_designSize.height - m_visibleSize.height) * 0.5f);
     InputQueue::getInstance()->setViewHeight(m_designSize.height);
+    updateViewSize();
+    updateScreenTarget();
 }
 
 Vec2 Director::convertScreenToDesign(const Vec2& pixel) const
@@ -264,11 +287,95 @@ void Director::mainLoop(float dt)
 
 void Director::drawScene()
 {
-    if (!m_runningScene) return;
-    Scene* scene = m_runningScene;
-    scene->retain();
-    scene->visit(nullptr, Mat4::IDENTITY, 0);
-    scene->release();
+    GLView* view = m_runningScene ? getOpenGLView() : m_view;
+    if (m_runningScene) {
+        // Undrawn frames visit with no renderer: transforms and child order stay current at
+        // a fraction of the cost. Render textures still draw through getRenderer().
+        Renderer* renderer = view && m_drawingEnabled ? m_renderer.get() : nullptr;
+        if (renderer) {
+            updateScreenTarget();
+            renderer->clearScreen(m_clearColor);
+        }
+        Scene* scene = m_runningScene;
+        scene->retain();
+        scene->visit(renderer, Mat4::IDENTITY, 0);
+        scene->release();
+        if (renderer) view->swapBuffers();
+    }
+    // What was queued outside a frame's visit (and not flushed) runs now, so it cannot pile up.
+    if (view && m_renderer->hasPendingCommands()) m_renderer->render();
+    TextureCache::getInstance()->pumpMainThread();
+    AudioEngine::update();
+}
+
+// ---------------------------------------------------------------------------------------
+GLView* Director::getOpenGLView()
+{
+    // The context stays current on the main thread once made so.
+    if (m_view) return m_view;
+    if (m_noGL) return nullptr;
+    GLViewHeadless* view = GLViewHeadless::create(1, 1);
+    if (!view) {
+        m_noGL = true; // the view has logged why; frames go on without drawing
+        return nullptr;
+    }
+    assignRetained(m_view, static_cast<GLView*>(view));
+    m_viewIsHeadlessDefault = true;
+    updateViewSize();
+    updateScreenTarget();
+    return m_view;
+}
+
+void Director::setOpenGLView(GLView* view)
+{
+    if (view == m_view) return;
+    // Commands queued for the old screen would land in the new one.
+    if (m_view && m_renderer->hasPendingCommands()) m_renderer->render();
+    assignRetained(m_view, view);
+    m_viewIsHeadlessDefault = false;
+    if (!m_view) {
+        (void)getOpenGLView();
+        return;
+    }
+    (void)m_view->makeCurrent();
+    m_drawingEnabled = true;
+    updateScreenTarget();
+}
+
+void Director::setDrawingEnabled(bool enabled)
+{
+    m_drawingEnabled = enabled;
+    updateViewSize();
+    updateScreenTarget();
+}
+
+void Director::updateViewSize()
+{
+    if (!m_view || !m_viewIsHeadlessDefault) return;
+    int width = 1;
+    int height = 1;
+    if (m_drawingEnabled) {
+        width = std::max(1, static_cast<int>(std::lround(m_frameSize.width)));
+        height = std::max(1, static_cast<int>(std::lround(m_frameSize.height)));
+    }
+    if (!m_view->setFrameSize(width, height)) {
+        logDebug("Director::updateViewSize", "the headless screen cannot take the width", width);
+    }
+}
+
+void Director::updateScreenTarget()
+{
+    if (!m_view) return;
+    RenderTarget screen;
+    screen.framebuffer = m_view->getDefaultFramebuffer();
+    screen.viewport = m_viewport;
+    screen.projection = getProjectionMatrix();
+    m_renderer->setScreenTarget(screen);
+}
+
+void Director::setViewport()
+{
+    m_renderer->resetViewport();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -297,6 +404,8 @@ void Director::purgeCachedData()
 // ---------------------------------------------------------------------------------------
 void Director::reset()
 {
+    // Queued commands may point at nodes of the scenes about to go.
+    if (m_view && m_renderer->hasPendingCommands()) m_renderer->render();
     dropScenes();
     m_scheduler->unscheduleAll();
     m_scheduler->setTimeScale(1.0f);
@@ -305,6 +414,10 @@ void Director::reset()
     m_eventDispatcher->setTouchDispatchEnabled(true);
     InputQueue::getInstance()->reset();
     scheduleActionManager();
+
+    if (m_view && !m_viewIsHeadlessDefault) assignRetained(m_view, static_cast<GLView*>(nullptr));
+    m_drawingEnabled = false;
+    m_clearColor = Color4F::BLACK;
 
     m_frameSize = Size(kDefaultFrameWidthPx, kDefaultFrameHeightPx);
     m_designSize = Size(kDefaultDesignWidth, kDefaultDesignHeight);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Mat4.h"
 
@@ -11,6 +13,8 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class GLView;
+class Renderer;
 class Scene;
 class Scheduler;
 class TransitionFade;
@@ -30,7 +34,8 @@ enum class ResolutionPolicy {
 //   2. a pending scene change is applied;
 //   3. the scheduler ticks: main-thread functions, the action manager, the other per-frame
 //      updates, the keyed callbacks;
-//   4. the running scene is visited and drawn;
+//   4. the running scene is visited with the renderer and the commands are executed; the
+//      texture cache finishes its background loads and the audio engine moves on;
 //   5. the autorelease pool is drained.
 // A stopped loop (stopAnimation) runs none of these, so no timer fires and no input is
 // delivered until startAnimation; the first frame after a restart counts no time, so the
@@ -40,6 +45,18 @@ enum class ResolutionPolicy {
 // scene gets exit-starting, exit and clean-up and is released; the new one gets enter,
 // then enter-finished. A TransitionFade runs its own order (see TransitionFade.h). A change
 // asked for while a transition runs waits until the transition has finished.
+//
+// Drawing. The director owns one renderer and one view. The view is made on first need
+// (getOpenGLView, the first frame with a scene, a render texture): a headless one unless the
+// runner set a window. The design area is mapped onto the screen by an orthographic
+// projection over the design size and the viewport rectangle (no-border: it may start left
+// of or below the frame). While drawing is off (the default, so tests that look at no
+// pixels stay cheap) the scene is visited without a renderer: transforms and child order are
+// kept up, nothing is queued, and the headless screen is 1 x 1. Render textures still work:
+// their begin/end and the nodes visited between them with visit() (the no-argument form)
+// use getRenderer(), in callbacks and inside another node's visit alike. Drawing on
+// (setDrawingEnabled, or setting a view) gives the headless screen the frame size, clears it
+// to the clear colour and draws the scene at every frame.
 //
 // Main thread only. A singleton that lives as long as the program.
 class Director {
@@ -84,6 +101,26 @@ public:
     // Design units to clip space: orthographic over the design area.
     [[nodiscard]] Mat4 getProjectionMatrix() const;
 
+    // ---- drawing ----
+    // The renderer of every visit; never null. Executing its pending commands at once
+    // (getRenderer()->render()) is safe from callbacks and from inside a visit.
+    [[nodiscard]] Renderer* getRenderer() const { return m_renderer.get(); }
+    // The view, made (and its GL context made current) on the first call: headless, the frame
+    // size while drawing, 1 x 1 otherwise. Null when the machine has no GL. Textures need the
+    // context: the runner and the test stage make the view before loading pictures.
+    GLView* getOpenGLView();
+    // Draws into `view` (retained; a window of the runner) and switches drawing on. Null goes
+    // back to the headless default.
+    void setOpenGLView(GLView* view);
+    void setDrawingEnabled(bool enabled);
+    [[nodiscard]] bool isDrawingEnabled() const { return m_drawingEnabled; }
+    // The colour the screen is cleared to before each drawn frame (black).
+    void setClearColor(const Color4F& color) { m_clearColor = color; }
+    [[nodiscard]] const Color4F& getClearColor() const { return m_clearColor; }
+    // Back to the viewport of the target being drawn: the screen's, or the render texture's
+    // while one is open. Clip commands that changed the viewport call it.
+    void setViewport();
+
     // ---- frame loop ----
     void setAnimationInterval(double seconds);
     [[nodiscard]] double getAnimationInterval() const { return m_animationInterval; }
@@ -106,8 +143,8 @@ public:
 
     // Tests: drops the running and pending scenes (they leave the stage first), every
     // schedule, action, listener and queued input; back to the defaults (design 768 x 1363
-    // no-border, frame 1080 x 1920, 1/60 s, animating, not ended). Purge hooks stay: the
-    // caches that registered them live on.
+    // no-border, frame 1080 x 1920, 1/60 s, animating, not ended, drawing off, black clear
+    // colour, the headless view). Purge hooks stay: the caches that registered them live on.
     void reset();
 
     // Called by a finishing TransitionFade: `incoming` becomes the running scene at once.
@@ -124,15 +161,20 @@ public:
 
 private:
     Director();
-    ~Director() = default;
+    ~Director();
 
     void scheduleActionManager();
     void applyPendingScene();
     void replaceDirectly(Scene* next);
     void startTransition(TransitionFade* transition);
     void updateViewport();
-    // Visits the running scene. The renderer's flush joins it when drawing arrives.
+    // Visits the running scene with the renderer and executes its commands.
     void drawScene();
+    // The headless view follows the drawing switch and the frame size; a window is left alone.
+    void updateViewSize();
+    // The renderer's screen: the view's framebuffer, the viewport, the design projection.
+    void updateScreenTarget();
+    void registerCachePurges();
     void dropScenes();
 
     Scheduler* m_scheduler = nullptr;          // retained
@@ -163,6 +205,13 @@ private:
     };
     std::vector<PurgeHook> m_purgeHooks;
     int m_nextPurgeHookId = 1;
+
+    std::unique_ptr<Renderer> m_renderer;
+    GLView* m_view = nullptr;                  // retained; made on first need
+    bool m_viewIsHeadlessDefault = false;      // made here, so its size follows the frame
+    bool m_noGL = false;                       // making the view failed; not tried again
+    bool m_drawingEnabled = false;
+    Color4F m_clearColor = Color4F::BLACK;
 };
 
 } // namespace engine

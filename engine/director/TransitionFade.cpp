@@ -8,6 +8,8 @@
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/LayerColor.h"
 
 namespace engine {
 
@@ -36,11 +38,15 @@ bool TransitionFade::initWithDuration(float durationSec, Scene* incoming, const 
     m_durationSec = durationSec;
     m_color = color;
     assignRetained(m_inScene, incoming);
+    LayerColor* overlay = LayerColor::create(Color4B(color, 0));
+    if (!overlay) return false;
+    assignRetained(m_overlay, overlay);
     return true;
 }
 
 TransitionFade::~TransitionFade()
 {
+    if (m_overlay) m_overlay->release();
     if (m_outScene) m_outScene->release();
     if (m_inScene) m_inScene->release();
 }
@@ -147,11 +153,17 @@ void TransitionFade::visit(Renderer* renderer, const Mat4& parentTransform, uint
     Scene* showing = isShowingIncoming() ? m_inScene : m_outScene;
     if (showing) {
         showing->retain();
+        if (renderer) renderer->pushGroup(getGlobalZOrder());
         showing->visit(renderer, parentTransform, parentFlags);
+        if (renderer) renderer->popGroup();
         showing->release();
     }
-    // Then this scene's own drawing, where the colour goes over the scene that shows.
     Scene::visit(renderer, parentTransform, parentFlags);
+    const uint8_t opacity = getFadeOpacity();
+    if (opacity == 0) return;
+    m_overlay->setGlobalZOrder(getGlobalZOrder());
+    m_overlay->setOpacity(opacity);
+    m_overlay->visit(renderer, parentTransform, parentFlags);
 }
 
 } // namespace engine

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class LayerColor;
+
 // A scene that replaces the running scene through a colour (black by default):
 //   first half    the outgoing scene shows, covered by the colour going from clear to opaque
 //   second half   the incoming scene shows, the colour going from opaque to clear
@@ -40,7 +42,10 @@ public:
     void onExit() override;
     void cleanup() override;
     void update(float dt) override;
-    // Visits the scene that shows; the colour is drawn over it by the renderer.
+    // Draws the scene that shows, then the colour over the whole design area at the fade's
+    // opacity (the scene's commands run as one group, so their global z cannot lift them
+    // over the colour).
+    using Node::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
     // The director gives the scene that was running when the fade starts (may be null).
@@ -70,6 +75,7 @@ private:
     float m_elapsedSec = 0.0f;
     Color3B m_color = Color3B::BLACK;
     State m_state = State::Created;
+    LayerColor* m_overlay = nullptr;           // retained; the colour drawn over the scene
 };
 
 } // namespace engine

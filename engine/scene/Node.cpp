@@ -334,8 +334,10 @@ void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*fl
 
 void Node::visit()
 {
-    // TODO: pass the director's renderer once drawing exists; until then nothing is drawn.
-    visit(nullptr, Mat4::IDENTITY, 0);
+    // The director's renderer, once there is GL to draw with (the view makes it current).
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getOpenGLView() ? director->getRenderer() : nullptr;
+    visit(renderer, Mat4::IDENTITY, 0);
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)

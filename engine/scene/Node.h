@@ -83,7 +83,9 @@ public:
     // null (nothing is drawn; transforms and sorting still happen).
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
-    void visit();                              // from the root of a drawing, with the identity
+    // From the root of a drawing: the identity as parent transform and the director's
+    // renderer (between a render texture's begin and end this draws into the texture).
+    void visit();
 
     // ---- geometry ----
     virtual void setPosition(const Vec2& position);

@@ -8,6 +8,9 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/Capture.h"
+#include "engine/render/GLView.h"
+#include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
 
 #include <cmath>
@@ -35,7 +38,7 @@ std::string makeDataFolder()
 
 } // namespace
 
-TestStage::TestStage(int frameWidth, int frameHeight)
+TestStage::TestStage(int frameWidth, int frameHeight, Drawing drawing)
 {
     engine::setLogToStandardError(false);
     engine::setLogHook([this](const std::string& text) { m_logLines.push_back(text); });
@@ -47,6 +50,9 @@ TestStage::TestStage(int frameWidth, int frameHeight)
     director->reset();
     director->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
     director->setDesignResolutionSize(768.0f, 1363.0f, engine::ResolutionPolicy::NoBorder);
+    // GL current from the start, so pictures load into textures before the first frame.
+    (void)director->getOpenGLView();
+    director->setDrawingEnabled(drawing == Drawing::On);
 }
 
 TestStage::~TestStage()
@@ -163,6 +169,19 @@ void TestStage::pressMenu()
     InputQueue::getInstance()->pushKeyPressed(engine::KeyCode::Menu);
     InputQueue::getInstance()->pushKeyReleased(engine::KeyCode::Menu);
     stepFrame();
+}
+
+engine::Image* TestStage::captureScreen() const
+{
+    Director* director = Director::getInstance();
+    if (!director->isDrawingEnabled()) return nullptr;
+    engine::GLView* view = director->getOpenGLView();
+    return view ? view->readFramePixels() : nullptr;
+}
+
+engine::Image* TestStage::captureNode(engine::Node* node, bool frameSize) const
+{
+    return engine::Capture::captureNode(node, frameSize);
 }
 
 bool TestStage::logContains(const std::string& text) const

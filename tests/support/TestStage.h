@@ -7,6 +7,8 @@
 #include "engine/base/Geometry.h"
 
 namespace engine {
+class Image;
+class Node;
 class Scene;
 }
 
@@ -16,6 +18,10 @@ namespace test {
 // driven by the test, input injected through the input queue, log lines captured.
 // The user-defaults store and the writable folder point into a temporary folder of the
 // stage. Everything is reset when the stage goes away, so tests do not leak state.
+//
+// GL is up from the start (the director's headless view), so textures, render textures and
+// captures work. Frames are drawn onto the screen only with Drawing::On; keep such frames
+// small (e.g. 96 x 170, the phone's ratio) since the software GL pays for every pixel.
 //
 //   TestStage stage(720, 1280);
 //   auto* scene = stage.runScene();
@@ -27,7 +33,12 @@ class TestStage {
 public:
     static constexpr float kFrameSec = 1.0f / 60.0f;
 
-    explicit TestStage(int frameWidth = 1080, int frameHeight = 1920);
+    enum class Drawing {
+        Off, // frames visit the scene undrawn (render textures still draw); screen 1 x 1
+        On,  // every frame is drawn onto a screen of the frame size
+    };
+
+    explicit TestStage(int frameWidth = 1080, int frameHeight = 1920, Drawing drawing = Drawing::Off);
     ~TestStage();
     TestStage(const TestStage&) = delete;
     TestStage& operator=(const TestStage&) = delete;
@@ -54,6 +65,13 @@ public:
                const engine::Vec2& b1, int steps = 5);
     void pressBack();
     void pressMenu();
+
+    // The last drawn frame, top row first, frame size (autoreleased); null unless the stage
+    // draws (Drawing::On) or without GL.
+    [[nodiscard]] engine::Image* captureScreen() const;
+    // `node` drawn over the visible rectangle at design resolution, or at screen resolution
+    // with `frameSize` (autoreleased, top row first); null without GL.
+    [[nodiscard]] engine::Image* captureNode(engine::Node* node, bool frameSize = false) const;
 
     [[nodiscard]] const std::vector<std::string>& logLines() const { return m_logLines; }
     // True when some captured line contains `text`.

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/render/BlendFunc.h"
+#include "engine/render/QuadCommand.h"
+#include "engine/render/Vertex.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/TextLayout.h"
+
+namespace engine {
+
+class BitmapFont;
+class FontFreeType;
+class Texture2D;
+
+// A TrueType font file at a size; `outlineSize` > 0 draws an outline that many units wide.
+struct TTFConfig {
+    std::string fontFilePath;
+    float fontSize = 12.0f;
+    int outlineSize = 0;
+
+    TTFConfig() = default;
+    TTFConfig(std::string file, float size, int outline = 0)
+        : fontFilePath(std::move(file)), fontSize(size), outlineSize(outline)
+    {}
+};
+
+// A text node. Three kinds of font:
+//   TTF          a TrueType file and size, rasterised with FreeType into one texture per text;
+//   system font  a font name and size; every name draws with the system font (DejaVu Sans);
+//   bitmap font  a ".fnt" file with its page picture, one quad per character.
+// A TTF file that cannot be opened falls back to the system font (one diagnostic line).
+//
+// The text is UTF-8; "\n" breaks a line and a dimensions width (or a max line width) wraps
+// words. The content size is the dimensions where set, the measured text elsewhere (a TTF
+// outline widens it by the outline on each side). Lines align left, centred or right within
+// the content width; with a dimensions height the block aligns top, centred or bottom.
+//
+// Colours: the text colour (TTF and system fonts: the fill; bitmap fonts: a tint), the
+// outline and shadow colours, and the node's colour and opacity, which tint it all.
+// A shadow is drawn at its offset without blur, and may reach outside the content box.
+//
+// Anchor (0.5, 0.5), like a sprite.
+class Label : public Node {
+public:
+    // An empty label with the system font at 12; set the text and font later.
+    static Label* create();
+    // Null only when neither the file nor the system font can be opened.
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile,
+                                float fontSize, const Size& dimensions = Size::ZERO,
+                                TextHAlignment hAlign = TextHAlignment::Left,
+                                TextVAlignment vAlign = TextVAlignment::Top);
+    static Label* createWithTTF(const TTFConfig& config, const std::string& text,
+                                TextHAlignment hAlign = TextHAlignment::Left,
+                                float maxLineWidth = 0.0f);
+    // `fontName` is a family name ("Arial", "sans-serif"): all draw with the system font. A
+    // name ending with ".ttf" or ".otf" is used as a font file when it exists.
+    static Label* createWithSystemFont(const std::string& text, const std::string& fontName,
+                                       float fontSize, const Size& dimensions = Size::ZERO,
+                                       TextHAlignment hAlign = TextHAlignment::Left,
+                                       TextVAlignment vAlign = TextVAlignment::Top);
+    // Null when the ".fnt" file is missing or broken, or its page picture does not load.
+    // `imageOffset` shifts every glyph rectangle in the page picture (pixels).
+    static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
+                                   TextHAlignment hAlign = TextHAlignment::Left,
+                                   float maxLineWidth = 0.0f, const Vec2& imageOffset = Vec2::ZERO);
+
+    bool init() override;
+
+    // ---- font ----
+    // Switches to the TTF font (falling back to the system font when the file does not
+    // open); false only when no font opens at all, and the label keeps its font then.
+    bool setTTFConfig(const TTFConfig& config);
+    [[nodiscard]] const TTFConfig& getTTFConfig() const { return m_ttfConfig; }
+    void setSystemFontName(const std::string& fontName);
+    [[nodiscard]] const std::string& getSystemFontName() const { return m_systemFontName; }
+    void setSystemFontSize(float fontSize);
+    [[nodiscard]] float getSystemFontSize() const { return m_ttfConfig.fontSize; }
+    // Switches to the bitmap font; false (label unchanged) when the file or its page fails.
+    bool setBMFontFilePath(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
+    [[nodiscard]] const std::string& getBMFontFilePath() const { return m_bmFontFile; }
+    [[nodiscard]] bool isBitmapFont() const { return m_bitmapFont != nullptr; }
+
+    // ---- text and box ----
+    void setString(const std::string& text);
+    [[nodiscard]] const std::string& getString() const { return m_text; }
+    [[nodiscard]] size_t getStringNumLines() const { return m_lineCount; }
+    // A side of 0 takes the text's measured size; the width also wraps words.
+    void setDimensions(float width, float height);
+    [[nodiscard]] Size getDimensions() const { return m_dimensions; }
+    void setWidth(float width) { setDimensions(width, m_dimensions.height); }
+    void setHeight(float height) { setDimensions(m_dimensions.width, height); }
+    // Wraps words without fixing the content width (0: no wrapping unless dimensions say so).
+    void setMaxLineWidth(float maxLineWidth);
+    [[nodiscard]] float getMaxLineWidth() const { return m_maxLineWidth; }
+    void setHorizontalAlignment(TextHAlignment hAlign);
+    [[nodiscard]] TextHAlignment getHorizontalAlignment() const { return m_hAlign; }
+    void setVerticalAlignment(TextVAlignment vAlign);
+    [[nodiscard]] TextVAlignment getVerticalAlignment() const { return m_vAlign; }
+    void setAlignment(TextHAlignment hAlign) { setHorizontalAlignment(hAlign); }
+    void setAlignment(TextHAlignment hAlign, TextVAlignment vAlign);
+    // The font's line height, units.
+    [[nodiscard]] float getLineHeight() const;
+
+    // ---- colours and effects ----
+    void setTextColor(const Color4B& color);
+    [[nodiscard]] const Color4B& getTextColor() const { return m_textColor; }
+    // TTF and system fonts; `outlineSize` (units) <= 0 keeps the config's size, or 1 if none.
+    void enableOutline(const Color4B& color, int outlineSize = -1);
+    // Offset in units, y up; `blurRadius` is accepted and ignored (no blur is drawn).
+    void enableShadow(const Color4B& color = Color4B::BLACK, const Size& offset = Size(2.0f, -2.0f),
+                      int blurRadius = 0);
+    // Removes outline and shadow.
+    void disableEffect();
+    [[nodiscard]] bool isOutlineEnabled() const { return m_ttfConfig.outlineSize > 0; }
+    [[nodiscard]] bool isShadowEnabled() const { return m_shadowEnabled; }
+
+    void setBlendFunc(const BlendFunc& blend)
+    {
+        m_blendFunc = blend;
+        m_blendFuncSet = true;
+    }
+    [[nodiscard]] const BlendFunc& getBlendFunc() const { return m_blendFunc; }
+
+    // The texture drawn: the rasterised text (TTF) or the font page; null when there is no ink.
+    [[nodiscard]] Texture2D* getTexture() const { return m_texture; }
+
+    // ---- node ----
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void updateColor() override;
+
+protected:
+    Label() = default;
+    ~Label() override;
+
+private:
+    enum class FontKind { TTF, System, Bitmap };
+
+    [[nodiscard]] bool useFontFile(const std::string& fontFile, float fontSize, bool quiet);
+    void setFont(FontFreeType* font);
+    [[nodiscard]] TextLayout::Options layoutOptions() const;
+    // Lays the text out again and rebuilds the texture or the quads.
+    void updateContent();
+    void updateTTFContent(const std::u32string& text);
+    void updateBitmapContent(const std::u32string& text);
+    void setTexture(Texture2D* texture);
+    [[nodiscard]] Color4B vertexColor() const;
+
+    FontKind m_kind = FontKind::System;
+    TTFConfig m_ttfConfig; // the file actually opened, after any fall-back
+    std::string m_systemFontName;
+    FontFreeType* m_font = nullptr;     // retained
+    BitmapFont* m_bitmapFont = nullptr; // retained
+    std::string m_bmFontFile;
+    Vec2 m_imageOffset;
+
+    std::string m_text;
+    Size m_dimensions;
+    float m_maxLineWidth = 0.0f;
+    TextHAlignment m_hAlign = TextHAlignment::Left;
+    TextVAlignment m_vAlign = TextVAlignment::Top;
+    size_t m_lineCount = 0;
+
+    Color4B m_textColor = Color4B::WHITE;
+    Color4B m_outlineColor = Color4B::BLACK;
+    bool m_shadowEnabled = false;
+    Color4B m_shadowColor = Color4B::BLACK;
+    Vec2 m_shadowOffset; // units, y up
+
+    Texture2D* m_texture = nullptr;        // retained
+    std::vector<V3F_C4B_T2F_Quad> m_quads; // node space
+    BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool m_blendFuncSet = false;  // chosen by the caller, not from the texture
+    bool m_contentLocked = false; // a create…() is still setting things up
+    QuadCommand m_command;
+};
+
+} // namespace engine
