@@ -120,11 +120,11 @@ void Clock::advanceMicroseconds(int64_t us, const char* operation)
         logDebug(operation, "ignored: the clock runs in real time");
         return;
     }
-    // Saturate instead of wrapping round to the distant past.
+    // Saturate instead of wrapping round to the distant past. `us` is never negative, so
+    // max - us cannot overflow, while max - current would for a clock set below zero.
     const int64_t current = s_manualMicros.load(std::memory_order_acquire);
-    const int64_t room = std::numeric_limits<int64_t>::max() - current;
-    s_manualMicros.store(us > room ? std::numeric_limits<int64_t>::max() : current + us,
-                         std::memory_order_release);
+    const int64_t highest = std::numeric_limits<int64_t>::max();
+    s_manualMicros.store(current > highest - us ? highest : current + us, std::memory_order_release);
 }
 
 } // namespace engine

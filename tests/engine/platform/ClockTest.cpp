@@ -90,6 +90,17 @@ TEST_F(ClockTest, SetMillisecondsPlaysAClockSetBack)
     EXPECT_EQ(Clock::nowMilliseconds(), Clock::kManualStartMs);
 }
 
+// A clock set below zero must still advance: the saturation check once overflowed there.
+TEST_F(ClockTest, AClockSetBelowZeroStillAdvances)
+{
+    Clock::useManualTime(true);
+    Clock::setMilliseconds(-5000);
+    Clock::advanceMilliseconds(1000);
+    EXPECT_EQ(Clock::nowMilliseconds(), -4000);
+    Clock::advanceSeconds(4.5);
+    EXPECT_EQ(Clock::nowMilliseconds(), 500);
+}
+
 TEST_F(ClockTest, RealTimeLooksLikeWallTimeAndNeverGoesBack)
 {
     platform_test::LogCapture log;
