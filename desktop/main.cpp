@@ -1,6 +1,9 @@
 // The desktop runner. With a display it opens a phone-shaped window and plays until the
 // window is closed (the mouse is the finger, Escape the back key). Without one it plays a
 // few simulated seconds headless and writes a picture of each stage to out/.
+//
+// For scripted checks of the window: KT_PLAY_SECONDS=<s> closes the window after that many
+// seconds, writing the window's last frame to out/window.png first.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +18,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/platform/Clock.h"
-#include "engine/render/Capture.h"
 #include "engine/render/GLViewWindow.h"
 #include "engine/render/Image.h"
 
@@ -44,6 +46,25 @@ bool hasDisplay()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// Seconds after which the window closes by itself; 0 when it stays open.
+double autoCloseSeconds()
+{
+    const char* text = std::getenv("KT_PLAY_SECONDS");
+    return text ? std::strtod(text, nullptr) : 0.0;
+}
+
+void saveWindowFrame(GLView* view)
+{
+    std::error_code ec;
+    std::filesystem::create_directories("out", ec);
+    Image* frame = view->readFramePixels();
+    if (frame && frame->saveToFile("out/window.png")) {
+        std::printf("play: wrote out/window.png (%dx%d)\n", frame->getWidth(), frame->getHeight());
+    } else {
+        std::printf("play: could not read the window's frame\n");
+    }
+}
+
 int playInWindow(GLViewWindow* view)
 {
     Director* director = Director::getInstance();
@@ -53,12 +74,18 @@ int playInWindow(GLViewWindow* view)
     std::printf("play: window %dx%d open; close it to quit\n", kWindowWidth, kWindowHeight);
 
     WindowInput input;
-    int64_t last = Clock::nowMilliseconds();
+    const double closeAfter = autoCloseSeconds();
+    const int64_t start = Clock::nowMilliseconds();
+    int64_t last = start;
     while (input.pump() && !director->isEnded()) {
         const int64_t now = Clock::nowMilliseconds();
         director->mainLoop(static_cast<float>(now - last) / 1000.0f);
-        view->swapBuffers();
         last = now;
+        if (closeAfter > 0.0 && now - start >= static_cast<int64_t>(closeAfter * 1000.0)) {
+            saveWindowFrame(view);
+            break;
+        }
+        view->swapBuffers();
         const int64_t spent = Clock::nowMilliseconds() - now;
         if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
     }
@@ -67,7 +94,7 @@ int playInWindow(GLViewWindow* view)
 
 bool saveFrame(const std::string& path)
 {
-    Image* frame = Capture::captureScreen(true);
+    Image* frame = Director::getInstance()->getOpenGLView()->readFramePixels();
     if (!frame || !frame->saveToFile(path)) {
         std::printf("play: could not write %s\n", path.c_str());
         return false;
