@@ -320,8 +320,19 @@ Vec2 ParticleSystem::emissionOrigin() const
     return Vec2::ZERO;
 }
 
+void ParticleSystem::rememberPlacement()
+{
+    // Both, so a position type changed between an update and a drawing has its own.
+    m_worldToNode = getWorldToNodeAffineTransform();
+    m_parentToNode = getNodeToParentAffineTransform().invert();
+}
+
 void ParticleSystem::update(float dt)
 {
+    // The placement the origins of this update's births are taken in; drawing goes through
+    // it too, so a drawing that moves the emitter only for itself cannot shift the particles.
+    rememberPlacement();
+
     // The living particles age by the frame...
     for (size_t i = 0; i < m_particles.size();) {
         Particle& particle = m_particles[i];
@@ -455,14 +466,13 @@ void ParticleSystem::advanceParticle(Particle& p, float dt) const
     p.rotation += p.deltaRotation * dt;
 }
 
-Vec2 ParticleSystem::drawPosition(const Particle& particle, const AffineTransform& worldToNode,
-                                  const AffineTransform& parentToNode) const
+Vec2 ParticleSystem::drawPosition(const Particle& particle) const
 {
     switch (m_settings.positionType) {
     case ParticlePositionType::Free:
-        return worldToNode.applyPoint(particle.origin) + particle.pos;
+        return m_worldToNode.applyPoint(particle.origin) + particle.pos;
     case ParticlePositionType::Relative:
-        return parentToNode.applyPoint(particle.origin) + particle.pos;
+        return m_parentToNode.applyPoint(particle.origin) + particle.pos;
     case ParticlePositionType::Grouped:
         return particle.pos;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AffineTransform.h"
 #include "engine/base/Value.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/scene/Node.h"
@@ -68,7 +69,10 @@ struct ParticleSettings {
 // Particles are born at a rate of maxParticles / particleLifespan per second while the
 // system is active; after `duration` (unless -1) it stops emitting, and the living
 // particles run out their lives. The simulation runs in update(), scheduled while the node
-// is on stage.
+// is on stage. Free and relative particles are drawn where the last update left them
+// relative to the emitter: a drawing that places the tree differently only for itself (a
+// capture scales and moves the captured node, a render texture visits it under another
+// parent) shows them beside their emitter as on the screen, not left behind.
 class ParticleSystem : public Node {
 public:
     static constexpr float kDurationInfinity = -1.0f;
@@ -146,9 +150,9 @@ protected:
     ParticleSystem() = default;
     ~ParticleSystem() override;
 
-    // Where a particle is drawn, in the emitter's space, for its position type.
-    [[nodiscard]] Vec2 drawPosition(const Particle& particle, const AffineTransform& worldToNode,
-                                    const AffineTransform& parentToNode) const;
+    // Where a particle is drawn, in the emitter's space, for its position type (through the
+    // placement of the emitter at the last update).
+    [[nodiscard]] Vec2 drawPosition(const Particle& particle) const;
 
     std::vector<Particle> m_particles; // the living ones
     ParticleSettings m_settings;
@@ -158,6 +162,8 @@ private:
     void emitParticle(const Vec2& origin);
     [[nodiscard]] Vec2 emissionOrigin() const;
     void advanceParticle(Particle& particle, float dt) const;
+    // Takes the emitter's placement that the particles of this update are measured in.
+    void rememberPlacement();
     [[nodiscard]] static float random11();
 
     size_t m_capacity = 0;       // the total the system was made for
@@ -166,6 +172,10 @@ private:
     float m_elapsed = 0.0f;
     bool m_active = true;
     bool m_autoRemoveOnFinish = false;
+    // The emitter's placement at the last update: world to emitter (free particles) and
+    // parent to emitter (relative ones).
+    AffineTransform m_worldToNode = AffineTransform::IDENTITY;
+    AffineTransform m_parentToNode = AffineTransform::IDENTITY;
 };
 
 } // namespace engine

@@ -45,13 +45,6 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
 {
     if (!renderer || m_particles.empty() || !m_texture) return;
 
-    const ParticlePositionType type = getPositionType();
-    const AffineTransform worldToNode = type == ParticlePositionType::Free
-                                            ? getWorldToNodeAffineTransform()
-                                            : AffineTransform::IDENTITY;
-    const AffineTransform parentToNode = type == ParticlePositionType::Relative
-                                             ? getNodeToParentAffineTransform().invert()
-                                             : AffineTransform::IDENTITY;
     const bool premultiplied = m_texture->hasPremultipliedAlpha();
     const Color3B& tint = getDisplayedColor();
     const float opacity = static_cast<float>(getDisplayedOpacity()) / 255.0f;
@@ -59,7 +52,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     m_quads.resize(m_particles.size());
     for (size_t i = 0; i < m_particles.size(); ++i) {
         const Particle& p = m_particles[i];
-        const Vec2 centre = drawPosition(p, worldToNode, parentToNode);
+        const Vec2 centre = drawPosition(p);
 
         const float a = std::clamp(p.color.a, 0.0f, 1.0f) * opacity;
         const float k = premultiplied ? a : 1.0f;
