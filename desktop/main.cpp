@@ -1,6 +1,8 @@
-// The desktop runner. With a display it opens a phone-shaped window and plays until the
-// window is closed (the mouse is the finger, Escape the back key). Without one it plays a
-// few simulated seconds headless and writes a picture of each stage to out/.
+// The desktop runner. It starts the game as the phone does: the application's launch with
+// the desktop stand-in of the Java side answering the bridge. With a display it opens a
+// phone-shaped window and plays until the window is closed (the mouse is the finger, Escape
+// the back key). Without one it plays a few simulated seconds headless and writes a picture
+// of each stage to out/. Until the game's first page exists the launch shows the engine demo.
 //
 // For scripted checks of the window: KT_PLAY_SECONDS=<s> closes the window after that many
 // seconds, writing the window's last frame to out/window.png first.
@@ -12,7 +14,9 @@
 
 #include <SDL2/SDL.h>
 
+#include "app/GameApplication.h"
 #include "desktop/DemoScene.h"
+#include "desktop/JavaSideStandIn.h"
 #include "desktop/WindowInput.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
@@ -65,12 +69,12 @@ void saveWindowFrame(GLView* view)
     }
 }
 
-int playInWindow(GLViewWindow* view)
+int playInWindow(GLViewWindow* view, GameApplication& app, JavaSideStandIn& javaSide)
 {
     Director* director = Director::getInstance();
     director->setOpenGLView(view);
     AudioEngine::setBackend(AudioBackendKind::Device);
-    director->runWithScene(createDemoScene());
+    if (!app.applicationDidFinishLaunching()) return 1;
     std::printf("play: window %dx%d open; close it to quit\n", kWindowWidth, kWindowHeight);
 
     WindowInput input;
@@ -78,6 +82,7 @@ int playInWindow(GLViewWindow* view)
     const int64_t start = Clock::nowMilliseconds();
     int64_t last = start;
     while (input.pump() && !director->isEnded()) {
+        javaSide.deliverPendingAnswers();   // answers arrive even while the frame loop is stopped
         const int64_t now = Clock::nowMilliseconds();
         director->mainLoop(static_cast<float>(now - last) / 1000.0f);
         last = now;
@@ -103,7 +108,7 @@ bool saveFrame(const std::string& path)
     return true;
 }
 
-int playHeadless()
+int playHeadless(GameApplication& app)
 {
     std::error_code ec;
     std::filesystem::create_directories("out", ec);
@@ -115,7 +120,7 @@ int playHeadless()
         std::printf("play: no OpenGL ES 2 on this machine\n");
         return 1;
     }
-    director->runWithScene(createDemoScene());
+    if (!app.applicationDidFinishLaunching()) return 1;
     std::printf("play: no display; playing the demo headless at %dx%d\n", kHeadlessWidth, kHeadlessHeight);
 
     bool ok = true;
@@ -138,12 +143,17 @@ int playHeadless()
 int main()
 {
     int result = 0;
+    GameApplication app;
+    GameApplication::setFirstSceneFactory(createDemoScene);
+    JavaSideStandIn javaSide;
+    javaSide.install();
+    javaSide.setAlbumFolder("out/album");
     GLViewWindow* window = nullptr;
     if (hasDisplay()) {
         setUpDirector(kWindowWidth, kWindowHeight);
         window = GLViewWindow::create("Quarn Game", kWindowWidth, kWindowHeight);
     }
-    result = window ? playInWindow(window) : playHeadless();
+    result = window ? playInWindow(window, app, javaSide) : playHeadless(app);
 
     Director::getInstance()->reset();
     AudioEngine::end();
