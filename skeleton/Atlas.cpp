@@ -267,8 +267,8 @@ private:
     bool readRegionField(const Field& field)
     {
         AtlasRegion& region = *m_region;
-        float v[4];
-        int n[4];
+        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int n[4] = {0, 0, 0, 0};
         if (field.key == "rotate") {
             if (field.values.size() != 1) return fail("\"rotate\" needs 1 value");
             std::string_view r = field.values[0];
