@@ -3,6 +3,7 @@
 #include <new>
 
 #include "framework/effects/KTSkeletonData.h"
+#include "framework/layout/KTLayerJsonPreload.h"
 
 KTSkeletonDataCache* KTSkeletonDataCache::getInstance()
 {
@@ -44,6 +45,21 @@ KTSkeletonData* KTSkeletonDataCache::addSkeletonData(const std::string& jsonFile
     }
     m_parsed.notify_all();
     return data;
+}
+
+void KTSkeletonDataCache::addSkeletonDataAsync(const std::string& jsonFile,
+                                               const std::string& atlasFile, void* userData,
+                                               const AsyncCallback& callback)
+{
+    KTLayerJsonPreload* preload = KTLayerJsonPreload::getInstance();
+    if (!preload) return;
+    PreloadCallback done;
+    if (callback) {
+        done = [callback, jsonFile, atlasFile](const std::string&, void* data) {
+            callback(jsonFile, atlasFile, data);
+        };
+    }
+    preload->asyncPreloadSpine(jsonFile, atlasFile, userData, done);
 }
 
 void KTSkeletonDataCache::removeSkeletonData(const std::string& jsonFile)

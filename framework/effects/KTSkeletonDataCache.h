@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +23,10 @@ class KTSkeletonData;
 // The removals release data and belong to the main thread.
 class KTSkeletonDataCache {
 public:
+    // Main thread, once the pair is in the cache (or failed to parse: look it up).
+    using AsyncCallback = std::function<void(const std::string& jsonFile,
+                                             const std::string& atlasFile, void* userData)>;
+
     static KTSkeletonDataCache* getInstance();
 
     // The entry of that file; null when there is none.
@@ -29,6 +34,11 @@ public:
     // The entry of that file, parsed from the two files when there is none yet. Null, with
     // one diagnostic line, when they cannot be read.
     KTSkeletonData* addSkeletonData(const std::string& jsonFile, const std::string& atlasFile);
+    // The same on the layout preloader: the atlas's page pictures are loaded into the
+    // texture cache, then a worker parses the pair into this cache, then `callback` (may be
+    // empty) runs. Raises the preloader's start and complete notifications with userData.
+    void addSkeletonDataAsync(const std::string& jsonFile, const std::string& atlasFile,
+                              void* userData, const AsyncCallback& callback);
     void removeSkeletonData(const std::string& jsonFile);
     // Drops every entry only the cache still references.
     void removeUnusedSkeletonData();

@@ -1,0 +1,360 @@
+#include "framework/layout/KTLayerJson2x.h"
+
+#include <any>
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+#include "framework/layout/KTActionTimeline.h"
+#include "framework/touch/KTBase.h"
+#include "framework/touch/KTScrollLayer.h"
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+// The files being loaded on this thread, outermost first: a project node naming one of them
+// would include its own ancestor.
+thread_local std::vector<std::string> t_loadChain;
+
+class LoadChainEntry {
+public:
+    explicit LoadChainEntry(std::string key) : m_active(!key.empty())
+    {
+        if (m_active) t_loadChain.push_back(std::move(key));
+    }
+    ~LoadChainEntry()
+    {
+        if (m_active && !t_loadChain.empty()) t_loadChain.pop_back();
+    }
+    LoadChainEntry(const LoadChainEntry&) = delete;
+    LoadChainEntry& operator=(const LoadChainEntry&) = delete;
+
+private:
+    bool m_active;
+};
+
+} // namespace
+
+// ---- creation ----
+
+void KTLayerJson2x::installNestedLayoutResolver()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    KTActionTimeline::setNestedLayoutResolver([](Node* node, KTActionTimeline** timeline) {
+        auto* layout = dynamic_cast<KTLayerJson*>(node);
+        if (!layout) return false;
+        if (timeline) *timeline = layout->getActionTimeline();
+        return true;
+    });
+}
+
+KTLayerJson2x* KTLayerJson2x::createEmpty()
+{
+    installNestedLayoutResolver();
+    auto* layer = new (std::nothrow) KTLayerJson2x();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    if (layer) layer->release();
+    return nullptr;
+}
+
+KTLayerJson2x* KTLayerJson2x::create(const std::string& file)
+{
+    KTLayerJson2x* layer = createEmpty();
+    if (!layer || !layer->initFromJsonFile(file)) return nullptr;
+    return layer;
+}
+
+KTLayerJson2x* KTLayerJson2x::createWithJson(const rapidjson::Value& json, const std::string& fileName)
+{
+    KTLayerJson2x* layer = createEmpty();
+    if (!layer || !layer->initFromJson(json, fileName)) return nullptr;
+    return layer;
+}
+
+KTLayerJson2x::~KTLayerJson2x()
+{
+    if (m_timeline) m_timeline->release();
+    m_timeline = nullptr;
+}
+
+bool KTLayerJson2x::initFromJsonFile(const std::string& file)
+{
+    rapidjson::Document doc;
+    if (!readJsonFile(file, doc)) return false;
+    return initFromJson(doc, file);
+}
+
+std::string KTLayerJson2x::chainKeyOf(const std::string& file)
+{
+    if (file.empty()) return file;
+    const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(file);
+    return full.empty() ? file : full;
+}
+
+bool KTLayerJson2x::isInLoadChain(const std::string& file)
+{
+    const std::string key = chainKeyOf(file);
+    for (const std::string& loading : t_loadChain)
+        if (loading == key) return true;
+    return false;
+}
+
+bool KTLayerJson2x::initFromJson(const rapidjson::Value& json, const std::string& fileName)
+{
+    if (!KTLayerJson::initFromJson(json, fileName)) return false;
+    if (m_timeline) {
+        stopAllActionsByTag(kTagLayoutTimeline);
+        m_timeline->release();
+        m_timeline = nullptr;
+    }
+    const rapidjson::Value* outer = Json_getObject(json, "Content");
+    const rapidjson::Value* root = outer ? Json_getObject(*outer, "Content") : nullptr;
+    if (!root) {
+        engine::logDebug("KTLayerJson2x::initFromJson", "no layout content in " + fileName);
+        return false;
+    }
+
+    LoadChainEntry entry(chainKeyOf(fileName));
+    if (const rapidjson::Value* object = Json_getObject(*root, "ObjectData")) readJsonNode(*object, this);
+
+    m_timeline = KTActionTimeline::createActionTimeline(*root);
+    if (m_timeline) {
+        m_timeline->setTag(kTagLayoutTimeline);
+        m_timeline->retain();
+        m_timeline->gotoFrame(this, 0);
+    }
+    return true;
+}
+
+// ---- types ----
+
+JsonNodeType KTLayerJson2x::typeOfCtype(const std::string& ctype)
+{
+    static const std::unordered_map<std::string, JsonNodeType> table = {
+        {"PanelObjectData", JsonNodeType::Layer},
+        {"LayerObjectData", JsonNodeType::Layer},
+        {"SingleNodeObjectData", JsonNodeType::Layer},
+        {"SpriteObjectData", JsonNodeType::Sprite},
+        {"QNSpriteObjectData", JsonNodeType::Sprite},
+        {"ButtonObjectData", JsonNodeType::Button},
+        {"TextObjectData", JsonNodeType::Label},
+        {"QNSpineObjectData", JsonNodeType::Skeleton},
+        {"TextBMFontObjectData", JsonNodeType::BMFont},
+        {"ScrollViewObjectData", JsonNodeType::ScrollView},
+        {"ListViewObjectData", JsonNodeType::ListView},
+        {"PageViewObjectData", JsonNodeType::PageView},
+        {"ImageViewObjectData", JsonNodeType::ImageView},
+        {"ParticleObjectData", JsonNodeType::Particle},
+        {"ProjectNodeObjectData", JsonNodeType::ProjectNode},
+        {"GameMapObjectData", JsonNodeType::GameMap},
+    };
+    const auto it = table.find(ctype);
+    return it == table.end() ? JsonNodeType::None : it->second;
+}
+
+float KTLayerJson2x::truncate2(float value)
+{
+    // In single precision, as the editor wrote the values (30.3 stays 30.3); in floating
+    // point throughout, so no value is too large for the cut.
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX / 100.0f) return value;
+    return std::trunc(value * 100.0f) / 100.0f;
+}
+
+Node* KTLayerJson2x::createJsonNodeByType(const std::string& name, JsonNodeType type,
+                                          const char* file1, const char* file2, bool horizontal)
+{
+    return KTLayerJson::createJsonNodeByType(name, type, file1, file2, horizontal);
+}
+
+// ---- the node walk ----
+
+Node* KTLayerJson2x::readJsonNodeOptions(const rapidjson::Value& json, Node* node)
+{
+    const JsonNodeType type = typeOfCtype(Json_getString(json, "ctype"));
+    if (type == JsonNodeType::None) return node;
+
+    // Each reader configures only a node of the class its type makes; the loader itself (a
+    // root object of another type) gets the general options alone.
+    Node* result = node;
+    switch (type) {
+    case JsonNodeType::Layer: result = readJsonNodeOptionsLayer(json, node); break;
+    case JsonNodeType::Sprite: result = readJsonNodeOptionsSprite(json, node); break;
+    case JsonNodeType::Button: result = readJsonNodeOptionsButton(json, node); break;
+    case JsonNodeType::Label: result = readJsonNodeOptionsLabel(json, node); break;
+    case JsonNodeType::BMFont: result = readJsonNodeOptionsBMFont(json, node); break;
+    case JsonNodeType::ImageView: result = readJsonNodeOptionsImageView(json, node); break;
+    case JsonNodeType::ProjectNode: result = readJsonNodeOptionsLayerJson(json, node); break;
+    case JsonNodeType::Skeleton: result = readJsonNodeOptionsSpine(json, node); break;
+    case JsonNodeType::ScrollView:
+    case JsonNodeType::ListView:
+    case JsonNodeType::PageView: result = readJsonNodeOptionsScrollLayer(json, node); break;
+    case JsonNodeType::Particle: result = readJsonNodeOptionsParticle(json, node); break;
+    case JsonNodeType::GameMap: result = readJsonNodeOptionsTMXTiledMap(json, node); break;
+    case JsonNodeType::None: break;
+    }
+    if (!result) return nullptr;
+
+    const std::string name = Json_getString(json, "Name");
+    result->setName(name);
+    result = readJsonNodeOptionsGeneral(json, result);
+    if (!result) return nullptr;
+    if (result != this) addSubNode(name, result);
+    return result;
+}
+
+Node* KTLayerJson2x::readJsonNode(const rapidjson::Value& json, Node* node)
+{
+    // The node is held while its children are read: the registry or a parent may not own
+    // it yet.
+    Node* result = readJsonNodeOptions(json, node);
+    if (!result) return nullptr;
+    result->retain();
+
+    if (const rapidjson::Value* children = Json_getArray(json, "Children")) {
+        int z = 0;
+        for (rapidjson::SizeType i = 0; i < children->Size(); ++i) {
+            Node* child = createAndReadJsonNode((*children)[i]);
+            if (!child) continue;
+            z += 10;
+            result->addChild(child, z);
+            if (KTBase* base = convertToKTBase(child)) base->saveCurrentProperties();
+            if (auto* scroll = dynamic_cast<KTScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+        }
+    }
+
+    // A vertical list whose first item reaches above its top moves every item down by that
+    // much, so the first item starts at the top edge.
+    auto* list = dynamic_cast<KTScrollLayer*>(result);
+    if (list && !list->isHScrollbox() &&
+        typeOfCtype(Json_getString(json, "ctype")) == JsonNodeType::ListView &&
+        !list->getChildren().empty()) {
+        Node* first = list->getChildren().front();
+        const float top = first->getPositionY() +
+                          first->getContentSize().height * (1.0f - first->getAnchorPoint().y);
+        const float overflow = top - list->getContentSize().height;
+        if (overflow > 0.0f) {
+            for (Node* child : list->getChildren()) {
+                child->setPositionY(child->getPositionY() - overflow);
+                if (KTBase* base = convertToKTBase(child)) base->saveCurrentPosition();
+            }
+        }
+    }
+
+    result->autorelease();
+    return result;
+}
+
+Node* KTLayerJson2x::createAndReadJsonNode(const rapidjson::Value& json)
+{
+    if (!json.IsObject()) return nullptr;
+    const JsonNodeType type = typeOfCtype(Json_getString(json, "ctype"));
+    const std::string name = Json_getString(json, "Name");
+    Node* node = nullptr;
+    switch (type) {
+    case JsonNodeType::None: return nullptr;
+    // These need file names or a direction, so their readers make them.
+    case JsonNodeType::Skeleton:
+    case JsonNodeType::ScrollView:
+    case JsonNodeType::ListView:
+    case JsonNodeType::PageView:
+    case JsonNodeType::Particle:
+    case JsonNodeType::GameMap: break;
+    default:
+        node = createJsonNodeByType(name, type, nullptr, nullptr, true);
+        if (!node) return nullptr;
+        break;
+    }
+    node = readJsonNode(json, node);
+    if (!node) return nullptr;
+    readJsonNodeCompleted(name, node);
+    return node;
+}
+
+// ---- options common to every node ----
+
+Node* KTLayerJson2x::readJsonNodeOptionsGeneral(const rapidjson::Value& json, Node* node)
+{
+    if (!node) return nullptr;
+    node->setTag(Json_getInt(json, "Tag", -1));
+    node->setAnchorPoint(readPair(json, "AnchorPoint", "ScaleX", "ScaleY", Vec2(0.0f, 0.0f)));
+    node->setPosition(readPair(json, "Position", "X", "Y", Vec2(0.0f, 0.0f)));
+    const Vec2 scale = readPair(json, "Scale", "ScaleX", "ScaleY", Vec2(1.0f, 1.0f));
+    node->setScaleX(scale.x);
+    node->setScaleY(scale.y);
+
+    node->setRotation(truncate2(Json_getFloat(json, "Rotation", 0.0f)));
+    const float skewX = truncate2(Json_getFloat(json, "RotationSkewX", 0.0f));
+    float skewY = truncate2(Json_getFloat(json, "RotationSkewY", 0.0f));
+    const float difference = skewY - skewX;
+    if (difference > -0.25f && difference < 0.25f) skewY = skewX;
+    node->setRotationSkewX(skewX);
+    node->setRotationSkewY(skewY);
+
+    // A text's "CColor" is its text colour, read by the text reader.
+    const bool text = typeOfCtype(Json_getString(json, "ctype")) == JsonNodeType::Label &&
+                      dynamic_cast<engine::Label*>(node);
+    if (!text) node->setColor(readColor(json, "CColor"));
+    node->setVisible(Json_getBool(json, "VisibleForFrame", true));
+    node->setOpacity(static_cast<uint8_t>(Json_getInt(json, "Alpha", 255) & 0xFF));
+
+    const int actionTag = Json_getInt(json, "ActionTag", 0);
+    if (KTBase* base = convertToKTBase(node)) {
+        base->setUserString(Json_getString(json, "UserData"));
+        base->setAnimationActionTag(actionTag);
+        if (json.IsObject() && json.HasMember("CallBackName")) {
+            base->setTouchSwallowsTouches(true);
+            base->setClickAble(true);
+            base->noClickMoveEffect();
+            const engine::Size& size = node->getContentSize();
+            base->setCustomizeTouchRect(engine::Rect(0.0f, 0.0f, size.width, size.height), true);
+        }
+    } else {
+        node->setUserData(std::any(actionTag));
+    }
+    return node;
+}
+
+// ---- value readers ----
+
+Vec2 KTLayerJson2x::readPair(const rapidjson::Value& json, const char* key, const char* xKey,
+                             const char* yKey, const Vec2& fallback)
+{
+    const rapidjson::Value* object = Json_getObject(json, key);
+    if (!object) return fallback;
+    return Vec2(truncate2(Json_getFloat(*object, xKey, fallback.x)),
+                truncate2(Json_getFloat(*object, yKey, fallback.y)));
+}
+
+engine::Color3B KTLayerJson2x::readColor(const rapidjson::Value& json, const char* key)
+{
+    const rapidjson::Value* object = Json_getObject(json, key);
+    if (!object) return engine::Color3B(255, 255, 255);
+    return engine::Color3B(static_cast<uint8_t>(Json_getInt(*object, "R", 255) & 0xFF),
+                           static_cast<uint8_t>(Json_getInt(*object, "G", 255) & 0xFF),
+                           static_cast<uint8_t>(Json_getInt(*object, "B", 255) & 0xFF));
+}
+
+std::string KTLayerJson2x::readFilePath(const rapidjson::Value& json, const char* key)
+{
+    const rapidjson::Value* object = Json_getObject(json, key);
+    return object ? Json_getString(*object, "Path") : std::string();
+}
+
+float KTLayerJson2x::readFontSize(const rapidjson::Value& json, const char* key, float fallback)
+{
+    const int size = Json_getInt(json, key, static_cast<int>(fallback));
+    if (size < 1 || size > 512) return fallback;
+    return static_cast<float>(size);
+}

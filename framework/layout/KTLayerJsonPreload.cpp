@@ -1,0 +1,416 @@
+#include "framework/layout/KTLayerJsonPreload.h"
+
+#include <chrono>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <rapidjson/document.h>
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "framework/effects/KTSkeletonDataCache.h"
+#include "framework/layout/KTLayerJson.h"
+#include "framework/layout/KTLayerJson1x.h"
+#include "framework/layout/KTLayerJson2x.h"
+
+namespace {
+
+constexpr const char* kOperation = "KTLayerJsonPreload";
+constexpr const char* kCheckKey = "KTLayerJsonPreload::onCheckPreloadTimer";
+constexpr const char* kBatchDoneKey = "KTLayerJsonPreload::onAsyncLoadImageAllCompleted";
+constexpr int kWorkerCount = 2;
+
+engine::Scheduler* scheduler()
+{
+    return engine::Director::getInstance()->getScheduler();
+}
+
+void dispatchNotification(const char* name, void* userData)
+{
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name, userData);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------
+PreloadJsonResourceInfo::~PreloadJsonResourceInfo()
+{
+    delete request;
+}
+
+void PreloadJsonResourceInfo::addImage(const std::string& path)
+{
+    if (path.empty()) return;
+    // Absence is an answer here: the layout names a picture the build does not ship.
+    const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
+    if (!fullPath.empty()) images.insert(fullPath);
+}
+
+void PreloadJsonResourceInfo::addSkeleton(const std::string& jsonFile, const std::string& atlasFile)
+{
+    if (jsonFile.empty() || atlasFile.empty()) return;
+    skeletons.emplace(jsonFile, atlasFile);
+}
+
+// ------------------------------------------------------------------------------------------
+KTLayerJsonPreload* KTLayerJsonPreload::getInstance()
+{
+    // Function-local: made once even when a worker of another subsystem asks first.
+    static KTLayerJsonPreload* s_instance = new (std::nothrow) KTLayerJsonPreload();
+    return s_instance;
+}
+
+KTLayerJsonPreload::KTLayerJsonPreload()
+{
+    // The workers are never joined: the preloader lives as long as the process, and an idle
+    // worker only sleeps on the condition variable.
+    for (int i = 0; i < kWorkerCount; ++i) {
+        try {
+            std::thread([this] { parseJsonThreadRun(); }).detach();
+            ++m_workerCount;
+        } catch (const std::system_error& error) {
+            engine::logDebug(kOperation, std::string("cannot start a worker: ") + error.what());
+        }
+    }
+    if (m_workerCount == 0) {
+        engine::logDebug(kOperation, "no worker thread; layouts are parsed on the main thread");
+    }
+}
+
+void KTLayerJsonPreload::asyncPreload(const std::string& file, void* userData,
+                                      const PreloadCallback& callback)
+{
+    dispatchNotification(kStartNotification, userData);
+    auto* request = new (std::nothrow) PreloadInfo();
+    if (!request) {
+        engine::logDebug(kOperation, "out of memory for " + file);
+        return;
+    }
+    request->fileName = file;
+    request->userData = userData;
+    request->callback = callback;
+    request->queuedLayouts = std::make_shared<std::set<std::string>>();
+    request->queuedLayouts->insert(file);
+    asyncPreload(request);
+}
+
+void KTLayerJsonPreload::asyncPreloadSpine(const std::string& jsonFile,
+                                           const std::string& atlasFile, void* userData,
+                                           const PreloadCallback& callback)
+{
+    dispatchNotification(kStartNotification, userData);
+    auto* request = new (std::nothrow) PreloadInfo();
+    if (!request) {
+        engine::logDebug(kOperation, "out of memory for " + jsonFile);
+        return;
+    }
+    request->fileName = jsonFile;
+    request->atlasFile = atlasFile;
+    request->userData = userData;
+    request->callback = callback;
+    asyncPreload(request);
+}
+
+int KTLayerJsonPreload::getTaskCount() const
+{
+    return m_taskCount.load();
+}
+
+bool KTLayerJsonPreload::waitForWorkers(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_requestLock);
+    if (m_workerCount == 0) return m_requests.empty();
+    return m_workersIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return m_requests.empty() && m_busyWorkers == 0;
+    });
+}
+
+// ------------------------------------------------------------------------------------------
+// Atlas pages
+
+bool KTLayerJsonPreload::parseAtlasFile(const std::string& atlasFile,
+                                        PreloadJsonResourceInfo* resources)
+{
+    if (!resources || atlasFile.empty()) return true;
+    std::string text;
+    // A missing atlas adds nothing; the skeleton stage reports it when it reads the pair.
+    if (!engine::FileUtils::getInstance()->readText(atlasFile, text)) return true;
+    collectAtlasPages(text, directoryOf(atlasFile), resources);
+    return true;
+}
+
+void KTLayerJsonPreload::collectAtlasPages(const std::string& text, const std::string& directory,
+                                           PreloadJsonResourceInfo* resources)
+{
+    if (!resources) return;
+    bool afterEmptyLine = false; // the first line follows no empty line
+    size_t start = 0;
+    for (size_t feed = text.find('\n'); feed != std::string::npos;
+         start = feed + 1, feed = text.find('\n', start)) {
+        size_t end = feed;
+        if (end > start && text[end - 1] == '\r') --end;
+        if (end == start) {
+            afterEmptyLine = true;
+            continue;
+        }
+        if (afterEmptyLine) resources->addImage(directory + text.substr(start, end - start));
+        afterEmptyLine = false;
+    }
+}
+
+std::string KTLayerJsonPreload::directoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// ------------------------------------------------------------------------------------------
+// Main thread: queueing and the per-frame check
+
+void KTLayerJsonPreload::asyncPreload(PreloadInfo* request)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        m_requests.push_back(request);
+    }
+    m_requestReady.notify_one();
+    ++m_taskCount;
+    scheduleCheck();
+}
+
+void KTLayerJsonPreload::scheduleCheck()
+{
+    // Asked of the scheduler rather than inferred from the count, so a scheduler that was
+    // emptied meanwhile (a director reset) gets the check back.
+    engine::Scheduler* frames = scheduler();
+    if (frames->isScheduled(kCheckKey, this)) return;
+    frames->schedule([this](float dt) { onCheckPreloadTimer(dt); }, this, 0.0f, false, kCheckKey);
+}
+
+void KTLayerJsonPreload::onCheckPreloadTimer(float)
+{
+    if (m_workerCount == 0) (void)parseOneRequest();
+    if (m_batch) return;
+
+    PreloadJsonResourceInfo* resources = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_resultLock);
+        if (m_results.empty()) return;
+        resources = m_results.front();
+        m_results.pop_front();
+    }
+
+    queueNestedLayouts(resources);
+    if (resources->done) {
+        doCallback(resources);
+    } else {
+        startImageBatch(resources);
+    }
+
+    if (--m_taskCount <= 0) {
+        m_taskCount = 0;
+        scheduler()->unschedule(kCheckKey, this);
+    }
+}
+
+void KTLayerJsonPreload::queueNestedLayouts(PreloadJsonResourceInfo* resources)
+{
+    if (resources->layouts.empty()) return;
+    std::shared_ptr<std::set<std::string>> queued =
+        resources->request ? resources->request->queuedLayouts : nullptr;
+    if (!queued) queued = std::make_shared<std::set<std::string>>();
+
+    for (const std::string& name : resources->layouts) {
+        if (!queued->insert(name).second) {
+            engine::logDebug(kOperation, "nested layout already queued: " + name);
+            continue;
+        }
+        dispatchNotification(kStartNotification, nullptr);
+        auto* nested = new (std::nothrow) PreloadInfo();
+        if (!nested) {
+            engine::logDebug(kOperation, "out of memory for " + name);
+            continue;
+        }
+        nested->fileName = name;
+        nested->queuedLayouts = queued;
+        asyncPreload(nested);
+    }
+    resources->layouts.clear();
+}
+
+void KTLayerJsonPreload::startImageBatch(PreloadJsonResourceInfo* resources)
+{
+    m_batch = resources;
+    m_batchFinished = 0;
+    m_batchCompletionScheduled = false;
+    if (resources->images.empty()) {
+        onAsyncLoadImageCallback();
+        return;
+    }
+    // A loaded and a failed picture both end its wait.
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    for (const std::string& path : resources->images) {
+        textures->addImageAsync(
+            path, [this](engine::Texture2D*) { onAsyncLoadImageCallback(); },
+            [this] { onAsyncLoadImageCallback(); });
+    }
+}
+
+void KTLayerJsonPreload::onAsyncLoadImageCallback()
+{
+    if (!m_batch) return;
+    if (!m_batch->images.empty()) ++m_batchFinished;
+    if (m_batchFinished < m_batch->images.size() || m_batchCompletionScheduled) return;
+    m_batchCompletionScheduled = true;
+    scheduler()->scheduleOnce([this](float) { onAsyncLoadImageAllCompleted(); }, this, 0.0f,
+                              kBatchDoneKey);
+}
+
+void KTLayerJsonPreload::onAsyncLoadImageAllCompleted()
+{
+    PreloadJsonResourceInfo* resources = m_batch;
+    m_batch = nullptr;
+    m_batchFinished = 0;
+    m_batchCompletionScheduled = false;
+    if (!resources) return;
+
+    if (resources->skeletons.empty()) {
+        doCallback(resources);
+        return;
+    }
+    auto* stage = new (std::nothrow) PreloadInfo();
+    if (!stage) {
+        engine::logDebug(kOperation, "out of memory for the skeletons of " + resources->requestFile);
+        doCallback(resources);
+        return;
+    }
+    stage->fileName = resources->requestFile;
+    stage->resources = resources;
+    asyncPreload(stage);
+}
+
+void KTLayerJsonPreload::doCallback(PreloadJsonResourceInfo* resources)
+{
+    // Copies: the callback may queue requests of its own.
+    PreloadCallback callback;
+    std::string file = resources->requestFile;
+    void* userData = nullptr;
+    if (resources->request) {
+        callback = resources->request->callback;
+        file = resources->request->fileName;
+        userData = resources->request->userData;
+    }
+    delete resources;
+    if (callback) callback(file, userData);
+    dispatchNotification(kCompleteNotification, userData);
+}
+
+// ------------------------------------------------------------------------------------------
+// Workers
+
+void KTLayerJsonPreload::parseJsonThreadRun()
+{
+    for (;;) {
+        {
+            // Looking at the queue and starting to wait are one step under the lock, so a
+            // request queued in between wakes this worker.
+            std::unique_lock<std::mutex> lock(m_requestLock);
+            m_requestReady.wait(lock, [this] { return !m_requests.empty(); });
+        }
+        (void)parseOneRequest();
+    }
+}
+
+bool KTLayerJsonPreload::parseOneRequest()
+{
+    PreloadInfo* request = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        if (m_requests.empty()) return false;
+        request = m_requests.front();
+        m_requests.pop_front();
+        ++m_busyWorkers;
+    }
+
+    PreloadJsonResourceInfo* result = parseRequest(request);
+    if (result) {
+        std::lock_guard<std::mutex> lock(m_resultLock);
+        m_results.push_back(result);
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        --m_busyWorkers;
+    }
+    m_workersIdle.notify_all();
+    return true;
+}
+
+PreloadJsonResourceInfo* KTLayerJsonPreload::parseRequest(PreloadInfo* request)
+{
+    if (PreloadJsonResourceInfo* resources = request->resources) {
+        delete request; // the skeleton stage's own request; the list keeps the first one
+        try {
+            parseSkeletons(resources);
+        } catch (const std::exception& error) {
+            engine::logDebug(kOperation, "skeletons of " + resources->requestFile + ": " + error.what());
+        }
+        resources->done = true;
+        return resources;
+    }
+
+    auto* resources = new (std::nothrow) PreloadJsonResourceInfo();
+    if (!resources) {
+        engine::logDebug(kOperation, "out of memory for " + request->fileName);
+        delete request;
+        return nullptr;
+    }
+    resources->request = request;
+    // A list cut short (out of memory in the middle of a walk) still finishes its request.
+    try {
+        resources->requestFile = request->fileName;
+        if (request->atlasFile.empty()) {
+            parseJson(resources);
+        } else {
+            parseSpineJson(resources);
+        }
+    } catch (const std::exception& error) {
+        engine::logDebug(kOperation, "collecting " + request->fileName + ": " + error.what());
+    }
+    return resources;
+}
+
+void KTLayerJsonPreload::parseJson(PreloadJsonResourceInfo* resources)
+{
+    rapidjson::Document document;
+    // An unreadable or broken file yields the empty list; readJsonFile has said which.
+    if (!KTLayerJson::readJsonFile(resources->requestFile, document)) return;
+    if (KTLayerJson::isJson1x(document)) {
+        KTLayerJson1x::parseJsonPreloadRoot(resources, document);
+    } else {
+        KTLayerJson2x::parseJsonPreloadRoot(resources, document);
+    }
+}
+
+void KTLayerJsonPreload::parseSpineJson(PreloadJsonResourceInfo* resources)
+{
+    const PreloadInfo* request = resources->request;
+    parseAtlasFile(request->atlasFile, resources);
+    resources->addSkeleton(request->fileName, request->atlasFile);
+}
+
+void KTLayerJsonPreload::parseSkeletons(PreloadJsonResourceInfo* resources)
+{
+    // The cache locks its look-up and insertion as one step, and what it parses holds no
+    // textures: the pages bind theirs on the main thread when first drawn.
+    KTSkeletonDataCache* cache = KTSkeletonDataCache::getInstance();
+    if (!cache) return;
+    for (const auto& entry : resources->skeletons) (void)cache->addSkeletonData(entry.first, entry.second);
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "engine/base/Ref.h"
+
+struct PreloadJsonResourceInfo;
+
+// Called on the main thread when a request has everything loaded.
+using PreloadCallback = std::function<void(const std::string& file, void* userData)>;
+
+// One queued request: a layout file, or a skeleton file with its atlas.
+struct PreloadInfo {
+    std::string fileName;
+    std::string atlasFile;      // empty for a layout request
+    void* userData = nullptr;   // not owned
+    PreloadCallback callback;   // may be empty
+    PreloadJsonResourceInfo* resources = nullptr; // set for the skeleton stage of a request
+    // The layout files queued so far under the same top request (the top file included),
+    // shared by the nested requests it leads to, so a layout embedding itself, directly or
+    // through others, is queued once. Main thread only.
+    std::shared_ptr<std::set<std::string>> queuedLayouts;
+};
+
+// What one request needs.
+struct PreloadJsonResourceInfo {
+    PreloadInfo* request = nullptr;              // owned
+    std::string requestFile;                     // the layout file the walks are for
+    std::set<std::string> images;                // full existing picture paths
+    std::map<std::string, std::string> skeletons; // skeleton file -> atlas file (first wins)
+    std::set<std::string> layouts;               // nested layout files
+    bool done = false;                           // the skeleton stage has run
+
+    PreloadJsonResourceInfo() = default;
+    PreloadJsonResourceInfo(const PreloadJsonResourceInfo&) = delete;
+    PreloadJsonResourceInfo& operator=(const PreloadJsonResourceInfo&) = delete;
+    ~PreloadJsonResourceInfo();
+
+    // Adds the picture (by its full path) when the file exists; an empty path adds nothing.
+    void addImage(const std::string& path);
+    // Both names non-empty; a skeleton file already listed keeps its first atlas.
+    void addSkeleton(const std::string& jsonFile, const std::string& atlasFile);
+};
+
+// The process-wide preloader: two worker threads parse layout and atlas files and fill the
+// skeleton data cache; the main thread loads the pictures through the texture cache and
+// reports with the custom events "AsyncPreloadStartNotification" and
+// "AsyncPreloadCompleteNotification" (each carrying the request's user data).
+//
+// A request, from asyncPreload:
+//   queue     start notification; the task count rises; a worker reads the file and lists
+//             its pictures, skeletons and nested layouts
+//   frame     the per-frame check takes one parsed result (task count falls), queues each
+//             nested layout as a request of its own (null user data, no callback) unless
+//             the same top request queued it already, and asks the texture cache for every
+//             picture (a failed picture counts as loaded)
+//   next      once all pictures answered: with skeletons, a worker parses them into the
+//             skeleton data cache and the result comes back through the check; then the
+//             callback and the complete notification, exactly once per request
+// The task count can reach 0 while the last pictures still load: waiting code also counts
+// the notifications.
+//
+// Queueing, the check and the callbacks belong to the main thread; the workers touch only
+// the file utilities, the skeleton data cache and the log, all of which lock themselves.
+class KTLayerJsonPreload : public engine::Ref {
+public:
+    static constexpr const char* kStartNotification = "AsyncPreloadStartNotification";
+    static constexpr const char* kCompleteNotification = "AsyncPreloadCompleteNotification";
+
+    // Made on the first call, on whichever thread; never destroyed.
+    static KTLayerJsonPreload* getInstance();
+
+    void asyncPreload(const std::string& file, void* userData, const PreloadCallback& callback);
+    void asyncPreloadSpine(const std::string& jsonFile, const std::string& atlasFile,
+                           void* userData, const PreloadCallback& callback);
+    // Requests and skeleton stages queued or parsed but not yet taken by the main thread.
+    [[nodiscard]] int getTaskCount() const;
+
+    // Adds the atlas's page pictures to the images; true.
+    static bool parseAtlasFile(const std::string& atlasFile, PreloadJsonResourceInfo* resources);
+    // The page-name rule of parseAtlasFile on atlas text already read: a non-empty line that
+    // follows an empty line names a page, looked for in `directory`. Lines end at a line feed
+    // (a carriage return before it is dropped); a last line without one is not examined, and
+    // neither is a first line, which no empty line precedes.
+    static void collectAtlasPages(const std::string& text, const std::string& directory,
+                                  PreloadJsonResourceInfo* resources);
+    // The folder part of a path with its trailing "/"; "" for a bare name.
+    static std::string directoryOf(const std::string& path);
+
+    // Blocks until the workers have parsed every queued request, at most `timeoutMs`; false
+    // on timeout. Tests use it; the frame loop never waits.
+    [[nodiscard]] bool waitForWorkers(int timeoutMs);
+
+    KTLayerJsonPreload(const KTLayerJsonPreload&) = delete;
+    KTLayerJsonPreload& operator=(const KTLayerJsonPreload&) = delete;
+
+private:
+    KTLayerJsonPreload();
+    ~KTLayerJsonPreload() override = default; // never called: see getInstance
+
+    // ---- main thread ----
+    void asyncPreload(PreloadInfo* request);
+    void scheduleCheck();
+    void onCheckPreloadTimer(float dt);
+    void queueNestedLayouts(PreloadJsonResourceInfo* resources);
+    void startImageBatch(PreloadJsonResourceInfo* resources);
+    void onAsyncLoadImageCallback();
+    void onAsyncLoadImageAllCompleted();
+    void doCallback(PreloadJsonResourceInfo* resources);
+
+    // ---- workers ----
+    void parseJsonThreadRun();
+    // Takes the oldest request and hands its result to the main thread; false when none.
+    bool parseOneRequest();
+    // The result of one request: a new list for a first-stage request, the request's own
+    // list for a skeleton stage (whose request is freed). Null only when out of memory.
+    static PreloadJsonResourceInfo* parseRequest(PreloadInfo* request);
+    static void parseJson(PreloadJsonResourceInfo* resources);
+    static void parseSpineJson(PreloadJsonResourceInfo* resources);
+    static void parseSkeletons(PreloadJsonResourceInfo* resources);
+
+    mutable std::mutex m_requestLock;        // guards m_requests and m_busyWorkers
+    std::condition_variable m_requestReady;  // a request was queued
+    std::condition_variable m_workersIdle;   // a worker finished a request
+    std::deque<PreloadInfo*> m_requests;     // owned until a worker takes one
+    int m_busyWorkers = 0;
+
+    std::mutex m_resultLock;                        // guards m_results
+    std::deque<PreloadJsonResourceInfo*> m_results; // owned; drained one a frame
+
+    int m_workerCount = 0;              // started by the constructor; 0 parses on the main thread
+    std::atomic<int> m_taskCount{0};
+
+    // The image batch in flight (main thread).
+    PreloadJsonResourceInfo* m_batch = nullptr; // owned while in flight
+    size_t m_batchFinished = 0;                 // pictures answered so far
+    bool m_batchCompletionScheduled = false;
+};
