@@ -9,10 +9,8 @@
 #include <string>
 
 #include "bridge/JavaTransportCodes.h"
-#include "engine/action/ActionInstant.h"
-#include "engine/action/IntervalActions.h"
+#include "bridge/KTCurvePath.h"
 #include "engine/base/Log.h"
-#include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
@@ -61,28 +59,6 @@ std::string localTimeText(const char* format)
     char text[32] = {};
     const size_t length = std::strftime(text, sizeof(text), format, &local);
     return std::string(text, length);
-}
-
-// One point of a curve-path file: anchor, incoming and outgoing control points.
-struct CurvePoint {
-    engine::Vec2 anchor;
-    engine::Vec2 incoming;
-    engine::Vec2 outgoing;
-};
-
-// "{x,y}|{x,y}|{x,y}"; a missing or unreadable position reads as (0, 0).
-CurvePoint parseCurvePoint(const std::string& entry)
-{
-    engine::Vec2 positions[3];
-    size_t begin = 0;
-    for (engine::Vec2& position : positions) {
-        if (begin > entry.size()) break;
-        size_t end = entry.find('|', begin);
-        if (end == std::string::npos) end = entry.size();
-        KTUtils::parsePositionString(entry.substr(begin, end - begin), position.x, position.y);
-        begin = end + 1;
-    }
-    return {positions[0], positions[1], positions[2]};
 }
 
 } // namespace
@@ -239,58 +215,7 @@ std::string KTUtils::getSystemYMD()
 std::vector<std::vector<engine::FiniteTimeAction*>>
 KTUtils::readBezierActionPlist(const char* file, float time, bool closed)
 {
-    static constexpr const char* kOperation = "KTUtils::readBezierActionPlist";
-    std::vector<std::vector<engine::FiniteTimeAction*>> movements;
-    const std::string path = file ? file : "";
-    const engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(path);
-    const auto pointsEntry = map.find("points");
-    const auto curvesEntry = map.find("curves");
-    if (curvesEntry == map.end()) return movements;
-
-    std::vector<CurvePoint> points;
-    if (pointsEntry != map.end()) {
-        for (const engine::Value& entry : pointsEntry->second.asValueVector()) {
-            points.push_back(parseCurvePoint(entry.asString()));
-        }
-    }
-    const auto count = static_cast<int>(points.size());
-    const auto isPoint = [count](int index) { return index >= 0 && index < count; };
-
-    int curveNumber = 0;
-    for (const engine::Value& curve : curvesEntry->second.asValueVector()) {
-        std::vector<int> indices;
-        parseIntString(curve.asString(), indices);
-        const auto n = static_cast<int>(indices.size());
-        std::vector<engine::FiniteTimeAction*> list;
-        for (int k = 0; k < n; ++k) {
-            const int i = indices[static_cast<size_t>(k)];
-            if (k == 0) {
-                if (isPoint(i)) {
-                    list.push_back(engine::Place::create(points[static_cast<size_t>(i)].anchor));
-                } else {
-                    engine::logDebug(kOperation, path + ": no start point in curve", curveNumber);
-                }
-                continue;
-            }
-            engine::BezierConfig config;
-            if (k == n - 1 && closed) {
-                // The path closes: back to the first point of the file.
-                if (count == 0) continue;
-                config.endPosition = points[0].anchor;
-                config.controlPoint1 = points[static_cast<size_t>(count - 1)].outgoing;
-                config.controlPoint2 = points[0].incoming;
-            } else if (isPoint(i) && isPoint(i - 1)) {
-                config.endPosition = points[static_cast<size_t>(i)].anchor;
-                config.controlPoint1 = points[static_cast<size_t>(i - 1)].outgoing;
-                config.controlPoint2 = points[static_cast<size_t>(i)].incoming;
-            } else {
-                engine::logDebug(kOperation, path + ": movement left out in curve", curveNumber);
-                continue;
-            }
-            list.push_back(engine::BezierTo::create(time, config));
-        }
-        movements.push_back(std::move(list));
-        ++curveNumber;
-    }
-    return movements;
+    // Every movement lasts the whole time, whatever the length of its curve.
+    return KTCurvePath::readActions(file ? file : "", closed, [time](int) { return time; },
+                                    "KTUtils::readBezierActionPlist");
 }
