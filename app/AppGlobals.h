@@ -10,3 +10,7 @@ extern float TO_SCALE_HEIGHT;
 // The audit build for the Chinese stores: shows an audit notice on the loading page and hides
 // store and share entries. Off in this build; nothing changes it at run time.
 inline constexpr bool IS_CHINA_AUDIT = false;
+
+// The debug build's page menu: the welcome page's for-parents button and the popup menu's
+// more-games entry open TestGameMenu instead. Off in this build.
+inline constexpr bool DEBUG_SHOW_TEST_MENU = false;

@@ -25,6 +25,10 @@ public:
     // Preloads every group of the sound table's "Common" section.
     static void loadCommonEffect();
 
+    // The store search that lists the maker's other programs (more-games entries and button).
+    static constexpr const char* kMoreGamesLink =
+        "market://search?q=pub:Kids%20Dress%20Up%20Studio";
+
     // Number -> name of the eleven pages; filled by the first look-up, never changed later.
     static std::map<int, std::string> s_gameNamesMap;
 

@@ -9,6 +9,7 @@
 #include "app/Loading.h"
 #include "engine/base/Log.h"
 #include "game/Common.h"
+#include "game/TestGameMenu.h"
 #include "framework/touch/KTButton.h"
 #include "widgets/QNPopupMenu.h"
 
@@ -20,8 +21,6 @@ constexpr const char* kHomeQuestion =
     "Are you sure you want to start over? All changes will be lost.";
 constexpr const char* kResetTitle = "Reset?";
 constexpr const char* kResetQuestion = "Are you sure you want to reset?";
-// The store search that lists the maker's other programs.
-constexpr const char* kMoreGamesLink = "market://search?q=pub:Kids%20Dress%20Up%20Studio";
 
 bool isYes(const char* answer)
 {
@@ -102,6 +101,10 @@ void PBase::onPopupMenuClick(engine::Node* node, KTTouchEvent*)
         return;
     case kTagMoreGame:
         Common::sound().play("Common:popup");
+        if (DEBUG_SHOW_TEST_MENU) {
+            TestGameMenu::show();
+            return;
+        }
         showMoreGames();
         return;
     case kTagClose:
@@ -138,5 +141,5 @@ void PBase::askReset()
 void PBase::showMoreGames()
 {
     const std::string appId = commonValue("Google:THIS_APP_ID");
-    KTUtils::showMoreGameDialog(appId.c_str(), kMoreGamesLink);
+    KTUtils::showMoreGameDialog(appId.c_str(), Common::kMoreGamesLink);
 }
