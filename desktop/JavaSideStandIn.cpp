@@ -95,7 +95,7 @@ void JavaSideStandIn::actionVoid(int code, const std::string& text)
 void JavaSideStandIn::actionVoidCallback(int code, int tag, const std::string& text)
 {
     record(RequestKind::Callback, code, tag, text);
-    if (code == JavaAction::kMessageYesNo || code == JavaAction::kMessage3Button) answerDialog(tag);
+    if (code == JavaAction::kMessageYesNo || code == JavaAction::kMessage3Button) answerDialog(code, tag, text);
 }
 
 std::string JavaSideStandIn::actionRetString(int code, const std::string& text)
@@ -111,8 +111,13 @@ void JavaSideStandIn::record(RequestKind kind, int code, int tag, const std::str
     m_requests.push_back({kind, code, tag, text});
 }
 
-void JavaSideStandIn::answerDialog(int tag)
+void JavaSideStandIn::answerDialog(int code, int tag, const std::string& text)
 {
+    if (m_dialogAnswerer) {
+        const std::string answer = m_dialogAnswerer(code, text);
+        if (!answer.empty()) injectAnswer(tag, answer, kDialogAnswerType);
+        return;
+    }
     switch (m_dialogPolicy) {
     case DialogPolicy::Yes:
         injectAnswer(tag, "Y", kDialogAnswerType);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/JavaTransport.h"
@@ -44,6 +46,9 @@ public:
     };
     // How dialogs (actions 3 and 27) are answered: with "Y", with "N", or not at all.
     enum class DialogPolicy { Yes, No, Silent };
+    // Decides a dialog's answer in place of the policy: "Y", "N", or "" for no answer.
+    // `code` is the dialog's action, `text` the request's text. It may block (a message box).
+    using DialogAnswerer = std::function<std::string(int code, const std::string& text)>;
 
     // The type of dialog answers: one the bridge does not handle, so the answer reaches the
     // pending callback. The answer's code is the request's tag.
@@ -81,6 +86,8 @@ public:
     // Back to the stand-in's own answer ("" for codes it does not know).
     void removeAnswer(int code);
     void setDialogPolicy(DialogPolicy policy) { m_dialogPolicy = policy; }
+    // While set, it answers every dialog and the policy is not used; empty removes it.
+    void setDialogAnswerer(DialogAnswerer answerer) { m_dialogAnswerer = std::move(answerer); }
     void setPermissionsGranted(bool granted) { m_permissionsGranted = granted; }
 
     // ---- folders ----
@@ -103,7 +110,7 @@ public:
 
 private:
     void record(RequestKind kind, int code, int tag, const std::string& text);
-    void answerDialog(int tag);
+    void answerDialog(int code, int tag, const std::string& text);
     [[nodiscard]] std::string ownAnswer(int code, const std::string& text) const;
     [[nodiscard]] std::string listFolder(const std::string& query) const;
     [[nodiscard]] std::string bannerSizeText() const;
@@ -113,6 +120,7 @@ private:
     std::map<int, std::string> m_answers;   // set by tests and the runner
     std::vector<Answer> m_pendingAnswers;   // injected, not yet delivered
     DialogPolicy m_dialogPolicy = DialogPolicy::Yes;
+    DialogAnswerer m_dialogAnswerer;        // the runner's; wins over the policy
     bool m_permissionsGranted = true;
     bool m_bannerShown = false;             // between actions 12 and 13
     std::string m_rootFolder;               // made here, removed at the end

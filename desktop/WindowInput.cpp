@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "desktop/RoundRecorder.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventKeyboard.h"
 #include "engine/event/InputQueue.h"
@@ -10,11 +11,11 @@ namespace {
 
 constexpr int kMouseFingerId = 0;
 
-// Window pixels (y down) to design units (y up), following the viewport of the frame.
+// The centre of a window pixel (y down) in design units (y up), following the frame's viewport.
 engine::Vec2 toDesign(int x, int y)
 {
     return engine::Director::getInstance()->convertScreenToDesign(
-        engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
+        engine::Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
 }
 
 engine::KeyCode keyFor(SDL_Keycode key)
@@ -22,7 +23,8 @@ engine::KeyCode keyFor(SDL_Keycode key)
     switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE: return engine::KeyCode::Back;
-    case SDLK_m: return engine::KeyCode::Menu;
+    case SDLK_m:
+    case SDLK_F1: return engine::KeyCode::Menu;
     default: return engine::KeyCode::None;
     }
 }
@@ -36,24 +38,37 @@ bool WindowInput::pump()
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT: return false;
-        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONDOWN: {
             if (event.button.button != SDL_BUTTON_LEFT) break;
             m_mouseDown = true;
-            input->pushTouchesBegan({{kMouseFingerId, toDesign(event.button.x, event.button.y)}});
+            const engine::Vec2 at = toDesign(event.button.x, event.button.y);
+            input->pushTouchesBegan({{kMouseFingerId, at}});
+            if (m_recorder) m_recorder->touchDown(at);
             break;
-        case SDL_MOUSEMOTION:
+        }
+        case SDL_MOUSEMOTION: {
             if (!m_mouseDown) break;
-            input->pushTouchesMoved({{kMouseFingerId, toDesign(event.motion.x, event.motion.y)}});
+            const engine::Vec2 at = toDesign(event.motion.x, event.motion.y);
+            input->pushTouchesMoved({{kMouseFingerId, at}});
+            if (m_recorder) m_recorder->touchMove(at);
             break;
-        case SDL_MOUSEBUTTONUP:
+        }
+        case SDL_MOUSEBUTTONUP: {
             if (event.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
             m_mouseDown = false;
-            input->pushTouchesEnded({{kMouseFingerId, toDesign(event.button.x, event.button.y)}});
+            const engine::Vec2 at = toDesign(event.button.x, event.button.y);
+            input->pushTouchesEnded({{kMouseFingerId, at}});
+            if (m_recorder) m_recorder->touchUp(at);
             break;
-        case SDL_KEYDOWN:
-            if (keyFor(event.key.keysym.sym) != engine::KeyCode::None && !event.key.repeat)
-                input->pushKeyPressed(keyFor(event.key.keysym.sym));
+        }
+        case SDL_KEYDOWN: {
+            const engine::KeyCode key = keyFor(event.key.keysym.sym);
+            if (key == engine::KeyCode::None || event.key.repeat) break;
+            input->pushKeyPressed(key);
+            if (m_recorder)
+                m_recorder->keyPressed(key == engine::KeyCode::Back ? RoundScript::Kind::Back : RoundScript::Kind::Menu);
             break;
+        }
         case SDL_KEYUP:
             if (keyFor(event.key.keysym.sym) != engine::KeyCode::None)
                 input->pushKeyReleased(keyFor(event.key.keysym.sym));

@@ -4,8 +4,9 @@
 
 namespace engine {
 
-// Keys the platform reports. Back is the phone's hardware back key, Menu its menu key; the
-// desktop runner reports the Escape key as Escape (use isBackKey to accept both).
+// Keys the platform reports. Back is the phone's hardware back key, Menu its menu key (the
+// desktop runner sends Escape and Backspace as Back, M and F1 as Menu); Escape is for other
+// platforms' keyboards (use isBackKey to accept both).
 enum class KeyCode {
     None,
     Back,

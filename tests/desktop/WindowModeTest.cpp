@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
+#include "desktop/ContactSheet.h"
 #include "engine/render/Image.h"
 #include "tests/support/TestStage.h"
 
@@ -16,7 +19,8 @@ bool haveVirtualDisplay()
 }
 
 // The runner opens its window when there is a display: under a virtual display it draws the
-// demo for two seconds and leaves the window's last frame in out/window.png.
+// engine demo (not the game's pages, which change under it) for two seconds and leaves the
+// window's last frame in out/window.png.
 TEST(WindowMode, RunnerDrawsItsWindowUnderAVirtualDisplay)
 {
     if (!haveVirtualDisplay()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
@@ -25,7 +29,7 @@ TEST(WindowMode, RunnerDrawsItsWindowUnderAVirtualDisplay)
     std::error_code ec;
     const auto folder = std::filesystem::path(stage.getDataFolder()) / "window-run";
     std::filesystem::create_directories(folder, ec);
-    const std::string command = "cd '" + folder.string() + "' && KT_PLAY_SECONDS=2 " +
+    const std::string command = "cd '" + folder.string() + "' && KT_DEMO=1 KT_PLAY_SECONDS=2 " +
                                 "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
                                 std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (folder / "run.log").string();
@@ -44,6 +48,68 @@ TEST(WindowMode, RunnerDrawsItsWindowUnderAVirtualDisplay)
         for (int x = 0; x < 432; ++x)
             if (pixel(x, y)[0] > 230 && pixel(x, y)[1] > 230 && pixel(x, y)[2] > 230) ++white;
     EXPECT_GT(white, 200) << "the title is missing";
+}
+
+// With KT_ROUND the window replays the round before the player takes over: its shots are
+// the window's own frames, and the contact sheet tiles them.
+TEST(WindowMode, RunnerReplaysARoundInTheWindow)
+{
+    if (!haveVirtualDisplay()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    test::TestStage stage(72, 128, test::TestStage::Drawing::On);
+
+    std::error_code ec;
+    const auto folder = std::filesystem::path(stage.getDataFolder()) / "window-round";
+    std::filesystem::create_directories(folder, ec);
+    std::ofstream(folder / "round.txt") << "wait 0.3\nshot in-window\ntap 200 300\nwait 0.2\nshot tapped\n";
+    const std::string command = "cd '" + folder.string() + "' && KT_DEMO=1 KT_ROUND=round.txt KT_PLAY_SECONDS=3 " +
+                                "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
+                                std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (folder / "run.log").string();
+
+    for (const char* name : {"in-window.png", "tapped.png"}) {
+        SCOPED_TRACE(name);
+        engine::Image* shot = engine::Image::createWithFile((folder / "out" / name).string());
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->getWidth(), 432);
+        EXPECT_EQ(shot->getHeight(), 768);
+        // The read-back happens before the frame is shown, so it holds the drawn scene.
+        int lit = 0;
+        for (int y = 0; y < 768; y += 16)
+            for (int x = 0; x < 432; x += 16) lit += shot->getData()[(y * 432 + x) * 4 + 2] > 60 ? 1 : 0;
+        EXPECT_GT(lit, 27 * 48 / 2) << "the shot is mostly black";
+    }
+    engine::Image* sheet = engine::Image::createWithFile((folder / "out" / "contact-sheet.png").string());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getWidth(), ContactSheet::sheetWidth(2));
+}
+
+// The game's own first scene in the window: once the splash has handed over, the window
+// shows a page, not the black of the splash.
+TEST(WindowMode, GameShowsItsFirstPageInTheWindow)
+{
+    if (!haveVirtualDisplay()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    test::TestStage stage(72, 128, test::TestStage::Drawing::On);
+
+    std::error_code ec;
+    const auto folder = std::filesystem::path(stage.getDataFolder()) / "window-game";
+    std::filesystem::create_directories(folder, ec);
+    const std::string command = "cd '" + folder.string() + "' && KT_PLAY_SECONDS=5 " +
+                                "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
+                                std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (folder / "run.log").string();
+
+    engine::Image* frame = engine::Image::createWithFile((folder / "out" / "window.png").string());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->getWidth(), 432);
+    ASSERT_EQ(frame->getHeight(), 768);
+    int lit = 0;
+    for (int y = 0; y < 768; y += 16) {
+        for (int x = 0; x < 432; x += 16) {
+            const uint8_t* p = frame->getData() + (y * 432 + x) * 4;
+            lit += p[0] + p[1] + p[2] > 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 27 * 48 / 2) << "the window is mostly black; see " << (folder / "run.log").string();
 }
 
 } // namespace

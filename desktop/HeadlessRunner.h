@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "desktop/RunOptions.h"
+
+class GameApplication;
+class JavaSideStandIn;
+
+// Plays the game without a display: the director draws into the headless view at the
+// options' frame size, the clock is manual and moves 1/60 s a frame, and a round script
+// drives the game (the committed round unless KT_ROUND names another), with its shots and
+// contact sheet written to out/. Questions the script does not answer are answered "Y".
+class HeadlessRunner {
+public:
+    HeadlessRunner(GameApplication& app, JavaSideStandIn& javaSide, RunOptions options);
+
+    // The program's exit status: 0 when the round played and every picture was written.
+    [[nodiscard]] int run();
+
+private:
+    float stepFrame();
+    bool saveFrame(const std::string& path);
+
+    GameApplication& m_app;
+    JavaSideStandIn& m_javaSide;
+    RunOptions m_options;
+    int64_t m_frames = 0;          // frames run; the clock follows them
+    int64_t m_clockMicros = 0;     // how far this runner has moved the clock
+};

@@ -1,0 +1,219 @@
+#include "desktop/RoundPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/director/Director.h"
+#include "engine/event/EventKeyboard.h"
+#include "engine/event/InputQueue.h"
+#include "engine/scene/Scene.h"
+
+using engine::Director;
+using engine::InputQueue;
+using engine::Vec2;
+
+namespace {
+
+std::string pointText(const Vec2& p)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "(%g, %g)", static_cast<double>(p.x), static_cast<double>(p.y));
+    return buffer;
+}
+
+} // namespace
+
+RoundPlayer::RoundPlayer(Hooks hooks, std::string outFolder)
+    : m_hooks(std::move(hooks)), m_outFolder(std::move(outFolder))
+{
+}
+
+bool RoundPlayer::play(const RoundScript& script)
+{
+    const std::vector<RoundScript::Command>& commands = script.getCommands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        // The game may end itself on the last command (the back key on the first page).
+        if (!playCommand(commands[i])) return i + 1 == commands.size();
+    }
+    // Touch events of the last lines still wait for a frame to be delivered.
+    if (InputQueue::getInstance()->hasPending()) runFrame();
+    return true;
+}
+
+bool RoundPlayer::toTouchLocation(const Vec2& design, Vec2& out)
+{
+    const Director* director = Director::getInstance();
+    const Vec2 pixel = director->convertDesignToScreen(design);
+    const engine::Size frame = director->getFrameSize();
+    if (!(pixel.x >= 0.0f && pixel.y >= 0.0f && pixel.x < frame.width && pixel.y < frame.height)) return false;
+    // The centre of the pixel the point falls on, as the screen reports a finger there.
+    const Vec2 centre(std::floor(pixel.x) + 0.5f, std::floor(pixel.y) + 0.5f);
+    out = director->convertScreenToDesign(centre);
+    return true;
+}
+
+// The centre of the frame's pixel nearest to `design`.
+Vec2 RoundPlayer::edgeLocation(const Vec2& design)
+{
+    const Director* director = Director::getInstance();
+    const Vec2 pixel = director->convertDesignToScreen(design);
+    const engine::Size frame = director->getFrameSize();
+    const Vec2 inside(std::clamp(std::floor(pixel.x), 0.0f, std::max(0.0f, frame.width - 1.0f)) + 0.5f,
+                      std::clamp(std::floor(pixel.y), 0.0f, std::max(0.0f, frame.height - 1.0f)) + 0.5f);
+    return director->convertScreenToDesign(inside);
+}
+
+// ---------------------------------------------------------------------------------------
+bool RoundPlayer::playCommand(const RoundScript::Command& command)
+{
+    using Kind = RoundScript::Kind;
+    InputQueue* input = InputQueue::getInstance();
+    Vec2 from;
+    Vec2 to;
+    const bool usesFrom = command.kind == Kind::Tap || command.kind == Kind::Drag ||
+                          command.kind == Kind::Down || command.kind == Kind::Move || command.kind == Kind::Up;
+    if (usesFrom && !toTouchLocation(command.from, from)) {
+        if (command.kind != Kind::Up) {
+            report(command.line, pointText(command.from) + " is off the screen; skipped");
+            return true;
+        }
+        // Skipping the lift would leave the finger down for the rest of the round.
+        from = edgeLocation(command.from);
+        report(command.line, pointText(command.from) + " is off the screen; the finger lifts at its edge");
+    }
+    if (command.kind == Kind::Drag && !toTouchLocation(command.to, to)) {
+        report(command.line, pointText(command.to) + " is off the screen; skipped");
+        return true;
+    }
+
+    switch (command.kind) {
+    case Kind::Wait: return runFor(command.seconds);
+    case Kind::WaitScene: return waitForScene(command.seconds, command.line);
+    case Kind::Tap: return tap(from);
+    case Kind::Drag: return drag(from, to, command.seconds);
+    case Kind::Down: input->pushTouchesBegan({{kFingerId, from}}); return true;
+    case Kind::Move: input->pushTouchesMoved({{kFingerId, from}}); return true;
+    case Kind::Up: input->pushTouchesEnded({{kFingerId, from}}); return true;
+    case Kind::Back: return pressKey(true);
+    case Kind::Menu: return pressKey(false);
+    case Kind::Answer:
+        if (m_hooks.queueAnswer) m_hooks.queueAnswer(command.yes);
+        return true;
+    case Kind::Shot: shoot(command.name); return true;
+    }
+    return true;
+}
+
+float RoundPlayer::nextFrame()
+{
+    if (m_over) return -1.0f;
+    const float dt = m_hooks.stepFrame ? m_hooks.stepFrame() : -1.0f;
+    if (dt < 0.0f) {
+        m_over = true;
+        return -1.0f;
+    }
+    return dt > 0.0f ? dt : kFrameSec;
+}
+
+bool RoundPlayer::runFrame()
+{
+    return nextFrame() >= 0.0f;
+}
+
+// Whole frames until `seconds` have passed, to the nearest frame; "wait 0" runs none.
+bool RoundPlayer::runFor(float seconds)
+{
+    double elapsed = 0.0;
+    while (elapsed + 0.5 * kFrameSec < seconds) {
+        const float dt = nextFrame();
+        if (dt < 0.0f) return false;
+        elapsed += dt;
+    }
+    return true;
+}
+
+bool RoundPlayer::waitForScene(float seconds, int line)
+{
+    Director* director = Director::getInstance();
+    // Held so that a new scene made at the freed old one's address is still told apart.
+    engine::Scene* start = director->getRunningScene();
+    if (start) start->retain();
+    double elapsed = 0.0;
+    bool changed = false;
+    bool alive = true;
+    while (elapsed + 0.5 * kFrameSec < seconds) {
+        const float dt = nextFrame();
+        if (dt < 0.0f) {
+            alive = false;
+            break;
+        }
+        elapsed += dt;
+        if (director->getRunningScene() != start && !director->isInTransition()) {
+            changed = true;
+            break;
+        }
+    }
+    if (start) start->release();
+    if (alive && !changed) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "the scene did not change within %g s", static_cast<double>(seconds));
+        report(line, text);
+    }
+    return alive;
+}
+
+bool RoundPlayer::tap(const Vec2& at)
+{
+    InputQueue::getInstance()->pushTouchesBegan({{kFingerId, at}});
+    if (!runFrame()) return false;
+    InputQueue::getInstance()->pushTouchesEnded({{kFingerId, at}});
+    return runFrame();
+}
+
+// Down at `from`, a frame; a move on every frame along the line, the last one on `to`; up.
+bool RoundPlayer::drag(const Vec2& from, const Vec2& to, float seconds)
+{
+    InputQueue* input = InputQueue::getInstance();
+    input->pushTouchesBegan({{kFingerId, from}});
+    if (!runFrame()) return false;
+    const int frames = std::max(1, static_cast<int>(std::lround(seconds / kFrameSec)));
+    for (int i = 1; i <= frames; ++i) {
+        input->pushTouchesMoved({{kFingerId, from.lerp(to, static_cast<float>(i) / frames)}});
+        if (!runFrame()) return false;
+    }
+    input->pushTouchesEnded({{kFingerId, to}});
+    return runFrame();
+}
+
+bool RoundPlayer::pressKey(bool back)
+{
+    const engine::KeyCode key = back ? engine::KeyCode::Back : engine::KeyCode::Menu;
+    InputQueue::getInstance()->pushKeyPressed(key);
+    InputQueue::getInstance()->pushKeyReleased(key);
+    return runFrame();
+}
+
+void RoundPlayer::shoot(const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(m_outFolder, ec);
+    const std::string path = (std::filesystem::path(m_outFolder) / (name + ".png")).string();
+    if (!m_hooks.saveFrame || !m_hooks.saveFrame(path)) {
+        m_shotsOk = false;
+        if (m_hooks.report) m_hooks.report("could not write " + path);
+        return;
+    }
+    for (const std::string& known : m_shotPaths) {
+        if (known == path) return;
+    }
+    m_shotPaths.push_back(path);
+}
+
+void RoundPlayer::report(int line, const std::string& message)
+{
+    if (m_hooks.report) m_hooks.report("line " + std::to_string(line) + ": " + message);
+}

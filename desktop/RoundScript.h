@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+// A scripted round: a plain text of commands, one a line. '#' starts a comment (anywhere on
+// a line); blank lines are skipped. Positions are design units (768 x 1363, y up); times are
+// seconds.
+//
+//   wait <s>                     frames of 1/60 s until s seconds have passed
+//   waitscene <s>                frames until the running scene changes, at most s seconds
+//   tap <x> <y>                  down, a frame, up at the same point, a frame
+//   drag <x1> <y1> <x2> <y2> <s> down, a frame, moves along the line for s seconds, up, a frame
+//   down|move|up <x> <y>         one touch event, delivered with the next frame that runs
+//   back | menu                  the hardware key pressed and released, a frame
+//   answer <Y|N>                 the answer to the next yes/no question (y and n too)
+//   shot <name>                  out/<name>.png of the current frame; name of [A-Za-z0-9._-]
+//
+// Parsing never stops at a bad line: the line is reported with its number and skipped.
+class RoundScript {
+public:
+    enum class Kind { Wait, WaitScene, Tap, Drag, Down, Move, Up, Back, Menu, Answer, Shot };
+
+    struct Command {
+        Kind kind = Kind::Wait;
+        int line = 0;              // 1-based, in the text it was read from
+        engine::Vec2 from;         // tap, drag, down, move, up
+        engine::Vec2 to;           // drag
+        float seconds = 0.0f;      // wait, waitscene, drag
+        bool yes = true;           // answer
+        std::string name;          // shot
+    };
+
+    struct Problem {
+        int line = 0;
+        std::string message;       // what is wrong, naming the offending word
+    };
+
+    // Reads every line of `text`.
+    [[nodiscard]] static RoundScript parse(const std::string& text);
+    // Reads a file; false (and nothing read) when it cannot be opened.
+    [[nodiscard]] static bool loadFile(const std::string& path, RoundScript& out);
+
+    [[nodiscard]] const std::vector<Command>& getCommands() const { return m_commands; }
+    [[nodiscard]] const std::vector<Problem>& getProblems() const { return m_problems; }
+
+    // The command as one script line (numbers in their shortest form), as parse reads it.
+    [[nodiscard]] static std::string format(const Command& command);
+    // The word that starts a command of this kind.
+    [[nodiscard]] static const char* keyword(Kind kind);
+
+    // Whether a shot name is safe as a file name in the output folder.
+    [[nodiscard]] static bool isValidShotName(const std::string& name);
+
+private:
+    void parseLine(const std::string& line, int number);
+
+    std::vector<Command> m_commands;
+    std::vector<Problem> m_problems;
+};

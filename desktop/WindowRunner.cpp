@@ -1,0 +1,130 @@
+#include "desktop/WindowRunner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include <SDL2/SDL.h>
+
+#include "app/GameApplication.h"
+#include "desktop/JavaSideStandIn.h"
+#include "desktop/RoundSession.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/director/Director.h"
+#include "engine/platform/Clock.h"
+#include "engine/render/GLViewWindow.h"
+#include "engine/render/Image.h"
+
+using engine::Director;
+
+namespace {
+
+constexpr int64_t kFrameMs = 16;   // the pace of the window's frames, about 60 a second
+constexpr const char* kWindowShot = "out/window.png";
+
+} // namespace
+
+engine::GLViewWindow* WindowRunner::openWindow()
+{
+    Director* director = Director::getInstance();
+    director->setFrameSize(static_cast<float>(RunOptions::kWindowWidth), static_cast<float>(RunOptions::kWindowHeight));
+    director->setDesignResolutionSize(GameApplication::kDesignWidth, GameApplication::kDesignHeight,
+                                      engine::ResolutionPolicy::NoBorder);
+    director->setAnimationInterval(GameApplication::kFrameIntervalSec);
+    return engine::GLViewWindow::create(GameApplication::kWindowTitle, RunOptions::kWindowWidth, RunOptions::kWindowHeight);
+}
+
+WindowRunner::WindowRunner(GameApplication& app, JavaSideStandIn& javaSide, RunOptions options,
+                           engine::GLViewWindow* view)
+    : m_app(app), m_javaSide(javaSide), m_options(std::move(options)), m_view(view), m_dialogs(view->getWindow())
+{
+}
+
+int WindowRunner::run()
+{
+    Director* director = Director::getInstance();
+    director->setOpenGLView(m_view);
+    engine::AudioEngine::setBackend(engine::AudioBackendKind::Device);
+    if (!m_app.applicationDidFinishLaunching()) return 1;
+
+    m_dialogs.install(m_javaSide);
+    const bool recording = !m_options.recordPath.empty();
+    if (recording) {
+        m_input.setRecorder(&m_recorder);
+        m_dialogs.setPlayerAnswerCallback([this](bool yes) { m_recorder.answered(yes); });
+        std::printf("play: recording the round into %s\n", m_options.recordPath.c_str());
+    }
+    std::printf("play: window %dx%d open; close it to quit\n", RunOptions::kWindowWidth, RunOptions::kWindowHeight);
+
+    m_startMs = m_lastMs = engine::Clock::nowMilliseconds();
+    int result = 0;
+    if (!m_options.roundPath.empty()) {
+        RoundPlayer::Hooks hooks;
+        hooks.stepFrame = [this] { return stepFrame(); };
+        hooks.saveFrame = [this](const std::string& path) { return saveFrame(path); };
+        hooks.queueAnswer = [this](bool yes) { m_dialogs.queueAnswer(yes); };
+        if (!RoundSession::play(m_options.roundPath, hooks, RunOptions::kOutFolder) && !m_closed) result = 1;
+    }
+    while (stepFrame() >= 0.0f) {
+    }
+
+    m_javaSide.setDialogAnswerer(nullptr);
+    if (recording) {
+        if (m_recorder.save(m_options.recordPath)) {
+            std::printf("play: wrote the round %s\n", m_options.recordPath.c_str());
+        } else {
+            std::printf("play: could not write the round %s\n", m_options.recordPath.c_str());
+            result = 1;
+        }
+    }
+    return result;
+}
+
+float WindowRunner::stepFrame()
+{
+    Director* director = Director::getInstance();
+    if (m_closed) return -1.0f;
+    if (!m_input.pump() || director->isEnded()) {
+        m_closed = true;
+        return -1.0f;
+    }
+    m_javaSide.deliverPendingAnswers();   // answers arrive even while the frame loop is stopped
+    const int64_t now = engine::Clock::nowMilliseconds();
+    const float dt = static_cast<float>(now - m_lastMs) / 1000.0f;
+    m_lastMs = now;
+    director->mainLoop(dt);
+    m_recorder.frameRan(dt);
+    if (m_options.closeAfterSec > 0.0 && now - m_startMs >= static_cast<int64_t>(m_options.closeAfterSec * 1000.0)) {
+        writeFrame(kWindowShot);
+        m_closed = true;
+        return -1.0f;
+    }
+    m_view->swapBuffers();
+    const int64_t spent = engine::Clock::nowMilliseconds() - now;
+    if (spent < kFrameMs) SDL_Delay(static_cast<Uint32>(kFrameMs - spent));
+    return dt;
+}
+
+bool WindowRunner::saveFrame(const std::string& path)
+{
+    if (m_closed) return false;
+    // What a window shows after a swap cannot be read back; draw the frame again and read it first.
+    Director::getInstance()->mainLoop(0.0f);
+    const bool written = writeFrame(path);
+    m_view->swapBuffers();
+    return written;
+}
+
+bool WindowRunner::writeFrame(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    engine::Image* frame = m_view->readFramePixels();
+    if (!frame || !frame->saveToFile(path)) {
+        std::printf("play: could not read the window's frame into %s\n", path.c_str());
+        return false;
+    }
+    std::printf("play: wrote %s (%dx%d)\n", path.c_str(), frame->getWidth(), frame->getHeight());
+    return true;
+}
