@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/GameApplication.h"
@@ -11,6 +13,7 @@
 #include "desktop/RoundSession.h"
 #include "engine/director/Director.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/GLView.h"
 #include "engine/render/Image.h"
 
@@ -21,6 +24,7 @@ namespace {
 // Played when no round file is found: the first scene, as it stands after a second.
 constexpr const char* kFallbackRound = "wait 1\nshot first-scene\n";
 constexpr double kFrameMicros = 1e6 / 60.0;
+constexpr const char* kStoreFile = "UserDefault.xml";
 
 } // namespace
 
@@ -42,6 +46,7 @@ int HeadlessRunner::run()
         std::printf("play: no OpenGL ES 2 on this machine\n");
         return 1;
     }
+    useFreshStore();
     if (!m_app.applicationDidFinishLaunching()) return 1;
     std::printf("play: playing headless at %dx%d\n", m_options.headlessWidth, m_options.headlessHeight);
     if (!m_options.recordPath.empty()) std::printf("play: KT_RECORD records in a window only; nothing is recorded\n");
@@ -64,6 +69,18 @@ int HeadlessRunner::run()
     }
     m_javaSide.setDialogAnswerer(nullptr);   // the dialogs go out of scope here
     return ok ? 0 : 1;
+}
+
+// A headless round plays the program's first run every time: the stored flags of an earlier
+// round (the story told, the choice made) would change the pages it walks through.
+void HeadlessRunner::useFreshStore()
+{
+    const std::filesystem::path store = std::filesystem::path(RunOptions::kOutFolder) / "store" / kStoreFile;
+    std::error_code ec;
+    std::filesystem::remove(store, ec);
+    std::filesystem::create_directories(store.parent_path(), ec);
+    engine::UserDefault::getInstance()->setFilePath(store.string());
+    std::printf("play: the round's store is %s\n", store.string().c_str());
 }
 
 float HeadlessRunner::stepFrame()

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] int run();
 
 private:
+    void useFreshStore();
     float stepFrame();
     bool saveFrame(const std::string& path);
 

@@ -7,6 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "app/GameNumber.h"
+#include "app/Loading.h"
+#include "app/PLoader.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventKeyboard.h"
 #include "engine/event/InputQueue.h"
@@ -104,6 +107,13 @@ bool RoundPlayer::playCommand(const RoundScript::Command& command)
         if (m_hooks.queueAnswer) m_hooks.queueAnswer(command.yes);
         return true;
     case Kind::Shot: shoot(command.name); return true;
+    case Kind::Page:
+        if (!PLoader::getLoader(command.page)) {
+            report(command.line, "no page " + std::to_string(command.page) + " is registered; skipped");
+            return true;
+        }
+        Loading::gotoScene(static_cast<GameNumber>(command.page), nullptr);
+        return true;
     }
     return true;
 }

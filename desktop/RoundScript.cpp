@@ -19,8 +19,10 @@ constexpr Keyword kKeywords[] = {
     {"down", RoundScript::Kind::Down},   {"move", RoundScript::Kind::Move},
     {"up", RoundScript::Kind::Up},       {"back", RoundScript::Kind::Back},
     {"menu", RoundScript::Kind::Menu},   {"answer", RoundScript::Kind::Answer},
-    {"shot", RoundScript::Kind::Shot},
+    {"shot", RoundScript::Kind::Shot},   {"page", RoundScript::Kind::Page},
 };
+
+constexpr int kLastPage = 99;
 
 // The number of words that follow the keyword.
 size_t argumentCount(RoundScript::Kind kind)
@@ -29,7 +31,8 @@ size_t argumentCount(RoundScript::Kind kind)
     case RoundScript::Kind::Wait:
     case RoundScript::Kind::WaitScene:
     case RoundScript::Kind::Answer:
-    case RoundScript::Kind::Shot: return 1;
+    case RoundScript::Kind::Shot:
+    case RoundScript::Kind::Page: return 1;
     case RoundScript::Kind::Tap:
     case RoundScript::Kind::Down:
     case RoundScript::Kind::Move:
@@ -136,6 +139,17 @@ void RoundScript::parseLine(const std::string& rawLine, int number)
         }
         command.name = words[1];
         break;
+    case Kind::Page: {
+        float value = 0.0f;
+        if (!readNumber(words[1], value) || value != std::floor(value) || value < 1.0f ||
+            value > static_cast<float>(kLastPage)) {
+            refuse("page takes a page number from 1 to " + std::to_string(kLastPage) + ", not '" +
+                   words[1] + "'");
+            return;
+        }
+        command.page = static_cast<int>(value);
+        break;
+    }
     case Kind::Back:
     case Kind::Menu: break;
     case Kind::Wait:
@@ -186,6 +200,7 @@ std::string RoundScript::format(const Command& command)
     case Kind::Menu: return text;
     case Kind::Answer: return text + (command.yes ? " Y" : " N");
     case Kind::Shot: return text + " " + command.name;
+    case Kind::Page: return text + " " + std::to_string(command.page);
     }
     return text;
 }

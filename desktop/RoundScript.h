@@ -17,11 +17,13 @@
 //   back | menu                  the hardware key pressed and released, a frame
 //   answer <Y|N>                 the answer to the next yes/no question (y and n too)
 //   shot <name>                  out/<name>.png of the current frame; name of [A-Za-z0-9._-]
+//   page <n>                     a page change to page n (1..99) through the loading page, as
+//                                the debug page menu does: for pages no touch reaches yet
 //
 // Parsing never stops at a bad line: the line is reported with its number and skipped.
 class RoundScript {
 public:
-    enum class Kind { Wait, WaitScene, Tap, Drag, Down, Move, Up, Back, Menu, Answer, Shot };
+    enum class Kind { Wait, WaitScene, Tap, Drag, Down, Move, Up, Back, Menu, Answer, Shot, Page };
 
     struct Command {
         Kind kind = Kind::Wait;
@@ -31,6 +33,7 @@ public:
         float seconds = 0.0f;      // wait, waitscene, drag
         bool yes = true;           // answer
         std::string name;          // shot
+        int page = 0;              // page
     };
 
     struct Problem {

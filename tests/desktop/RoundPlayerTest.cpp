@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/GameNumber.h"
+#include "app/Loading.h"
+#include "app/PLoader.h"
 #include "bridge/KTUtils.h"
 #include "desktop/JavaSideStandIn.h"
 #include "desktop/MessageBoxDialogs.h"
@@ -315,6 +318,31 @@ TEST_F(RoundPlayerTest, EndOfTheProgramStopsTheRound)
     RoundPlayer second(h, m_stage->getDataFolder() + "out");
     EXPECT_TRUE(second.play(RoundScript::parse("shot first\nwait 1\n")));
     EXPECT_EQ(m_saved.size(), 1u);
+}
+
+// "page" changes to a registered page through the loading page; a number without a page is
+// reported and the round goes on.
+TEST_F(RoundPlayerTest, PageGoesThroughTheLoadingPageToARegisteredPage)
+{
+    start(96, 170);
+    KTUtils::resetBridge();
+    JavaSideStandIn javaSide;
+    javaSide.install();
+    engine::Scene* built = nullptr;
+    {
+        PLoader::ScopedOverride page(GameNumber::MagicRoom, [&built](void*) {
+            built = engine::Scene::create();
+            return built;
+        }, nullptr);
+        ASSERT_TRUE(play("page 98\npage 7\nwait 4\n"));
+        EXPECT_TRUE(reported("line 1: no page 98 is registered"));
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), built);
+    }
+    engine::Director::getInstance()->reset();
+    Loading::s_isLoading = false;
+    Loading::s_lastGameNumber = toInt(GameNumber::Home);
+    KTUtils::resetBridge();
 }
 
 } // namespace

@@ -82,6 +82,11 @@ TEST(RoundScript, ReportsBadLinesByNumberAndSkipsThem)
         {"shot sub/name", "not a plain file name"},
         {"shot .hidden", "not a plain file name"},
         {"shot caf\xc3\xa9", "not a plain file name"},
+        {"page 0", "page number from 1 to 99"},
+        {"page 100", "page number from 1 to 99"},
+        {"page 2.5", "page number from 1 to 99"},
+        {"page spa", "page number from 1 to 99"},
+        {"page", "takes 1 argument, got 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -100,7 +105,7 @@ TEST(RoundScript, FormattedCommandsReadBackUnchanged)
 {
     const RoundScript script = RoundScript::parse(
         "wait 0.117\nwaitscene 4\ntap 383.7 12.5\ndrag 0.1 1363 767.9 0 1.25\ndown 1 2\nmove -3.5 4\n"
-        "up 5 6\nback\nmenu\nanswer N\nanswer Y\nshot end\n");
+        "up 5 6\nback\nmenu\nanswer N\nanswer Y\nshot end\npage 11\n");
     ASSERT_TRUE(script.getProblems().empty());
     std::string text;
     for (const auto& command : script.getCommands()) text += RoundScript::format(command) + "\n";
@@ -116,6 +121,7 @@ TEST(RoundScript, FormattedCommandsReadBackUnchanged)
         EXPECT_EQ(a.seconds, b.seconds);
         EXPECT_EQ(a.yes, b.yes);
         EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.page, b.page);
     }
 }
 
