@@ -12,12 +12,11 @@
 #include "framework/layout/KTLayerJsonPreload.h"
 #include "framework/touch/KTButton.h"
 #include "framework/touch/KTLayer.h"
-#include "framework/touch/KTSprite.h"
 #include "app/PLoader.h"
-#include "app/SoundTemplate.h"
 #include "widgets/QNPopupMenu.h"
 #include "game/Common.h"
 #include "game/MUtils.h"
+#include "game/StoryDialogue.h"
 #include "game/TextBoxDialog.h"
 
 #include <iterator>
@@ -41,23 +40,16 @@ constexpr const char* kCloudNode = "cloud01";
 constexpr const char* kCloudFile = "particles/story_cloud_01.plist";
 const engine::Vec2 kCloudOffset(-50.0f, 50.0f);
 
-// The skip button: the page base's next button in the story's picture.
-constexpr const char* kSkipFile = "08_ui/07_story/skip.png";
-constexpr float kSkipInsetRight = 20.0f;
-constexpr float kSkipInsetTop = 10.0f;
-
-// The speech box
-constexpr const char* kFrameFile = "08_ui/07_story/frame01.png";
-constexpr const char* kLeftPortrait = "01_character/portraiture/girl.png";
+// The speech box: the friend speaks from the right.
 constexpr const char* kRightPortrait = "01_character/portraiture/003.png";
-constexpr const char* kSpeakingSuffix = "_";
-constexpr const char* kSpeakingVariant = "01";
-constexpr float kTextMargin = 70.0f;
 constexpr float kBoxBelowOrigin = 1.0f;
-constexpr const char* kFirstLineFile = "08_ui/07_story/story_001_001.png";
 constexpr const char* kFirstLineKey = "story_000";
-constexpr const char* kFirstLineVoice = "Story:story_001";
 constexpr const char* kLastLineKey = "story_006";
+// The narrator's first line, without a hint: it moves on by itself.
+// clang-format off
+constexpr StoryDialogue::Line kFirstLine =
+    {nullptr, "08_ui/07_story/story_001_001.png", kFirstLineKey, TextBoxDialog::kSpeakerNone, -1.0f, "Story:story_001"};
+// clang-format on
 
 // Scheduler keys and action tags
 constexpr const char* kShowSkipKey = "P002::showSkip";
@@ -70,16 +62,6 @@ constexpr float kShortVisitSec = 10.0f;
 constexpr float kLongVisitSec = 70.0f;
 
 } // namespace
-
-// One line of the story: what touching the line with `touchedKey` shows next.
-struct P002::StoryLine {
-    const char* touchedKey;
-    const char* picture;
-    const char* nextKey;
-    int speaker; // TextBoxDialog::kSpeaker...; a speaker's portrait takes its variant
-    float tipSec;
-    const char* voice; // null: silent
-};
 
 // ---------------------------------------------------------------------------------------------
 engine::Scene* P002::createScene(void* data)
@@ -95,7 +77,7 @@ void P002::asyncLoadSceneResource()
 bool P002::init()
 {
     if (!PBase::init()) return false;
-    preloadSounds();
+    StoryDialogue::preloadVoices(kSoundSection);
     m_firstEnter = engine::UserDefault::getInstance()->getBoolForKey(kFirstEnterKey, true);
     if (!initLayout()) return false; // the loader has logged which file
     initBubbles();
@@ -108,18 +90,6 @@ bool P002::init()
     }
     Common::sound().play("Common:underwater");
     return true;
-}
-
-void P002::preloadSounds()
-{
-    Common::loadCommonEffect();
-    // Copied first: the section list is the table's shared buffer.
-    std::vector<std::string> keys;
-    for (const SoundTemplate* record : SoundTemplate::Lis(kSoundSection)) {
-        if (record) keys.push_back(record->key);
-    }
-    for (const std::string& key : keys)
-        Common::sound().preloadOne(key);
 }
 
 // The layout stands on its bottom edge, first with the sky in view.
@@ -197,13 +167,8 @@ void P002::initSkipButton()
     if (!m_nextButton) return;
     m_nextButton->stopAllActions();
     m_nextButton->setNormalAniType(KTButton::NormalAniBreathe);
-    m_nextButton->loadSpriteTexture(kSkipFile, false, true);
-    const engine::Size size = m_nextButton->getContentSize();
-    const engine::Vec2 world(
-        m_visibleOrigin.x + m_visibleSize.width - kSkipInsetRight - size.width / 2.0f,
-        m_visibleOrigin.y + m_visibleSize.height - kSkipInsetTop - size.height / 2.0f);
-    m_nextButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    m_nextButton->setPosition(m_uiLayer->convertToNodeSpace(world));
+    m_nextButton->loadSpriteTexture(StoryDialogue::kSkipFile, false, true);
+    StoryDialogue::placeSkipButton(m_nextButton, m_uiLayer, m_visibleOrigin, m_visibleSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -289,17 +254,12 @@ void P002::sinkLayout(float delaySec)
 void P002::initTextDialog()
 {
     if (m_textBox) return;
-    m_textBox = TextBoxDialog::create(kFrameFile);
-    if (!m_textBox) return; // the engine has logged which file
-    m_textBox->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    m_textBox->setPosition(engine::Vec2(m_visibleOrigin.x, m_visibleOrigin.y - kBoxBelowOrigin));
-    addChild(m_textBox, kZTextBox);
-    m_textBox->setMarginHeight(kTextMargin);
-    m_textBox->setPeople(kLeftPortrait, kRightPortrait);
-    m_textBox->setOnTextClick(
+    m_textBox = StoryDialogue::createBox(
+        this, kZTextBox, m_visibleOrigin, kBoxBelowOrigin,
         [this](engine::Node* box, const std::string& key) { onTextClick(box, key); });
-    (void)m_textBox->updateText(kFirstLineFile, kFirstLineKey, TextBoxDialog::kSpeakerNone);
-    Common::sound().play(kFirstLineVoice);
+    if (!m_textBox) return; // the engine has logged which file
+    m_textBox->setPeople(StoryDialogue::kLeftPortrait, kRightPortrait);
+    (void)StoryDialogue::showLine(m_textBox, kFirstLine);
     // The first line moves on by itself, unless a touch has moved it on already.
     scheduleOnce(
         [this](float) {
@@ -314,7 +274,7 @@ void P002::initTextDialog()
 void P002::onTextClick(engine::Node*, const std::string& key)
 {
     // clang-format off
-    static const std::vector<StoryLine> kLines = {
+    static const std::vector<StoryDialogue::Line> kLines = {
         {"story_000", "08_ui/07_story/story_001_002.png", "story_001", TextBoxDialog::kSpeakerNone, 13.0f, nullptr},
         {"story_001", "08_ui/07_story/story_002.png", "story_002", TextBoxDialog::kSpeakerLeft, 6.0f, "Story:story_002"},
         {"story_002", "08_ui/07_story/story_003.png", "story_003", TextBoxDialog::kSpeakerRight, 8.0f, "Story:story_003"},
@@ -324,20 +284,14 @@ void P002::onTextClick(engine::Node*, const std::string& key)
     };
     // clang-format on
     if (!m_textBox) return;
-    Common::sound().stop(kVoicePrefix + key);
+    StoryDialogue::stopVoice(kVoicePrefix, key);
     if (key == kLastLineKey) {
         finishStory();
         return;
     }
-    const StoryLine* line = nullptr;
-    for (const StoryLine& candidate : kLines) {
-        if (key == candidate.touchedKey) line = &candidate;
-    }
-    if (!line) {
-        engine::logDebug("P002::onTextClick", "no line after " + key);
-        return;
-    }
-    showLine(*line);
+    const StoryDialogue::Line* line = StoryDialogue::findLine(kLines, key);
+    if (!line) return; // logged
+    (void)StoryDialogue::showLine(m_textBox, *line);
 
     // What the view does with the line.
     const engine::Vec2 layoutAt = m_sceneLayout->getPosition();
@@ -359,17 +313,6 @@ void P002::onTextClick(engine::Node*, const std::string& key)
             engine::MoveTo::create(kSinkSec, engine::Vec2(layoutAt.x, m_seaY)),
         }));
     }
-}
-
-void P002::showLine(const StoryLine& line)
-{
-    KTSprite* speaker = nullptr;
-    if (line.speaker == TextBoxDialog::kSpeakerLeft) speaker = m_textBox->getLeftPeople();
-    if (line.speaker == TextBoxDialog::kSpeakerRight) speaker = m_textBox->getRightPeople();
-    if (speaker) speaker->loadSpriteTextureAddSuffix(kSpeakingSuffix, kSpeakingVariant, false);
-    if (!m_textBox->updateText(line.picture, line.nextKey, line.speaker)) return;
-    m_textBox->showTipLayer(line.tipSec);
-    if (line.voice) Common::sound().play(line.voice);
 }
 
 // The last line touched: the story counts as told and the spa follows.

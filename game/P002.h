@@ -77,10 +77,7 @@ protected:
     ~P002() override = default;
 
 private:
-    struct StoryLine;
-
     // init, in order
-    static void preloadSounds();
     [[nodiscard]] bool initLayout();
     void initBubbles();
     // Starts effect `index` afresh and stops the others.
@@ -95,8 +92,7 @@ private:
     void moveLayout(engine::FiniteTimeAction* movement);
     void sinkLayout(float delaySec);
 
-    // the lines
-    void showLine(const StoryLine& line);
+    // the end of the story
     void finishStory();
 
     bool m_firstEnter = true;     // the stored flag at entry: the story never ended

@@ -1,17 +1,15 @@
 #include "game/P005.h"
 
-#include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "framework/layout/KTLayerJson.h"
 #include "framework/layout/KTLayerJsonPreload.h"
 #include "framework/touch/KTButton.h"
-#include "framework/touch/KTSprite.h"
 #include "app/Loading.h"
 #include "app/PLoader.h"
-#include "app/SoundTemplate.h"
 #include "widgets/QNPopupMenu.h"
 #include "game/Common.h"
 #include "game/PromptDialog.h"
+#include "game/StoryDialogue.h"
 #include "game/TextBoxDialog.h"
 
 #include <vector>
@@ -26,26 +24,19 @@ namespace {
 constexpr const char* kSoundSection = "DessUpSelect";
 constexpr const char* kVoicePrefix = "DessUpSelect:";
 
-// The speech box
-constexpr const char* kFrameFile = "08_ui/07_story/frame01.png";
-constexpr const char* kLeftPortrait = "01_character/portraiture/girl.png";
+// The speech box: the witch speaks from the right.
 constexpr const char* kRightPortrait = "01_character/portraiture/witch.png";
-constexpr const char* kSpeakingSuffix = "_";
-constexpr const char* kSpeakingVariant = "01";
-constexpr float kTextMargin = 70.0f;
 constexpr float kBoxBelowOrigin = 2.0f;
-constexpr const char* kFirstLineFile = "08_ui/07_story/story_007.png";
-constexpr const char* kFirstLineKey = "story_007";
-constexpr const char* kFirstLineVoice = "DessUpSelect:story_007";
+// The narrator's first line; its hint comes later than the others'.
+// clang-format off
+constexpr StoryDialogue::Line kFirstLine =
+    {nullptr, "08_ui/07_story/story_007.png", "story_007", TextBoxDialog::kSpeakerNone, P005::kFirstTipSec, "DessUpSelect:story_007"};
+// clang-format on
+
 // The line that moves on by itself, the key it moves on from, and the last line.
 constexpr const char* kAutoLineFrom = "story_010";
 constexpr const char* kAutoLineKey = "story_011_1";
 constexpr const char* kLastLineKey = "story_013";
-
-// The skip button, placed like the story's.
-constexpr const char* kSkipFile = "08_ui/07_story/skip.png";
-constexpr float kSkipInsetRight = 20.0f;
-constexpr float kSkipInsetTop = 10.0f;
 
 // The choice
 constexpr const char* kFirstQuestionFile = "08_ui/07_story/frame02.png";
@@ -64,16 +55,6 @@ engine::UserDefault* store()
 
 } // namespace
 
-// One line of the talk: what touching the line with `touchedKey` shows next.
-struct P005::ChoiceLine {
-    const char* touchedKey;
-    const char* picture;
-    const char* nextKey;
-    int speaker;       // TextBoxDialog::kSpeaker...; a speaker's portrait takes its variant
-    float tipSec;      // below 0: no hint
-    const char* voice; // null: silent
-};
-
 // ---------------------------------------------------------------------------------------------
 engine::Scene* P005::createScene(void* data)
 {
@@ -88,7 +69,7 @@ void P005::asyncLoadSceneResource()
 bool P005::init()
 {
     if (!PBase::init()) return false;
-    preloadSounds();
+    StoryDialogue::preloadVoices(kSoundSection);
     m_firstStory = false;
     if (!initSceneJson(kLayoutFile)) return false; // the loader has logged which file
     m_sceneLayout->playAllAnimation(false, true, nullptr, nullptr);
@@ -101,43 +82,22 @@ bool P005::init()
     return true;
 }
 
-void P005::preloadSounds()
-{
-    Common::loadCommonEffect();
-    // Copied first: the section list is the table's shared buffer.
-    std::vector<std::string> keys;
-    for (const SoundTemplate* record : SoundTemplate::Lis(kSoundSection)) {
-        if (record) keys.push_back(record->key);
-    }
-    for (const std::string& key : keys)
-        Common::sound().preloadOne(key);
-}
-
 bool P005::initTextBox()
 {
-    m_textBox = TextBoxDialog::create(kFrameFile);
-    if (!m_textBox) return false; // the engine has logged which file
-    m_textBox->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    m_textBox->setPosition(engine::Vec2(m_visibleOrigin.x, m_visibleOrigin.y - kBoxBelowOrigin));
-    addChild(m_textBox, kZTextBox);
-    m_textBox->setVisible(false);
-    m_textBox->setMarginHeight(kTextMargin);
-    m_textBox->setOnTextClick(
+    m_textBox = StoryDialogue::createBox(
+        this, kZTextBox, m_visibleOrigin, kBoxBelowOrigin,
         [this](engine::Node* box, const std::string& key) { onTextClick(box, key); });
+    if (!m_textBox) return false; // the engine has logged which file
+    m_textBox->setVisible(false);
     return true;
 }
 
 // Shown only once the talk has been told; it leads straight to the choice.
 void P005::initSkipButton()
 {
-    m_skipButton = KTButton::create(kSkipFile);
+    m_skipButton = KTButton::create(StoryDialogue::kSkipFile);
     if (!m_skipButton) return; // the engine has logged which file
-    const engine::Size size = m_skipButton->getContentSize();
-    const engine::Vec2 world(
-        m_visibleOrigin.x + m_visibleSize.width - kSkipInsetRight - size.width / 2.0f,
-        m_visibleOrigin.y + m_visibleSize.height - kSkipInsetTop - size.height / 2.0f);
-    m_skipButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    m_skipButton->setPosition(m_uiLayer->convertToNodeSpace(world));
+    StoryDialogue::placeSkipButton(m_skipButton, m_uiLayer, m_visibleOrigin, m_visibleSize);
     m_uiLayer->addChild(m_skipButton, kZSkip);
     m_skipButton->setNormalAniType(KTButton::NormalAniBreathe);
     m_skipButton->setVisible(!store()->getBoolForKey(kChoiseFirstEnterKey, true));
@@ -148,7 +108,7 @@ void P005::initSkipButton()
 void P005::onEnterTransitionDidFinish()
 {
     PBase::onEnterTransitionDidFinish();
-    m_textBox->setPeople(kLeftPortrait, kRightPortrait);
+    m_textBox->setPeople(StoryDialogue::kLeftPortrait, kRightPortrait);
     const bool storyHappened = store()->getBoolForKey(kChoiseStoryHappenedKey, false);
     // From the select page, after the talk has been told once in an earlier visit.
     if (storyHappened && !s_isFirstRunInGame && getSceneDataNumber() == 0) {
@@ -162,16 +122,8 @@ void P005::onEnterTransitionDidFinish()
 
 void P005::startTalk()
 {
-    (void)m_textBox->updateText(kFirstLineFile, kFirstLineKey, TextBoxDialog::kSpeakerNone);
-    m_textBox->showTipLayer(kFirstTipSec);
+    showLine(kFirstLine);
     m_textBox->show();
-    playVoice(kFirstLineVoice);
-}
-
-void P005::playVoice(const std::string& key)
-{
-    Common::sound().play(key);
-    m_currentVoice = key;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,7 +131,7 @@ void P005::playVoice(const std::string& key)
 void P005::onTextClick(engine::Node*, const std::string& key)
 {
     // clang-format off
-    static const std::vector<ChoiceLine> kLines = {
+    static const std::vector<StoryDialogue::Line> kLines = {
         {"story_007", "08_ui/07_story/story_008.png", "story_008", TextBoxDialog::kSpeakerLeft, 4.0f, "DessUpSelect:story_008"},
         {"story_008", "08_ui/07_story/story_009.png", "story_009", TextBoxDialog::kSpeakerRight, 6.0f, "DessUpSelect:story_009"},
         {"story_009", "08_ui/07_story/story_010.png", "story_010", TextBoxDialog::kSpeakerLeft, 3.0f, "DessUpSelect:story_010"},
@@ -189,19 +141,13 @@ void P005::onTextClick(engine::Node*, const std::string& key)
         {"story_012", "08_ui/07_story/story_014.png", "story_013", TextBoxDialog::kSpeakerRight, 7.0f, "DessUpSelect:story_013"},
     };
     // clang-format on
-    Common::sound().stop(kVoicePrefix + key);
+    StoryDialogue::stopVoice(kVoicePrefix, key);
     if (key == kLastLineKey) {
         finishTalk();
         return;
     }
-    const ChoiceLine* line = nullptr;
-    for (const ChoiceLine& candidate : kLines) {
-        if (key == candidate.touchedKey) line = &candidate;
-    }
-    if (!line) {
-        engine::logDebug("P005::onTextClick", "no line after " + key);
-        return;
-    }
+    const StoryDialogue::Line* line = StoryDialogue::findLine(kLines, key);
+    if (!line) return; // logged
     showLine(*line);
 
     if (key == kAutoLineFrom) {
@@ -217,15 +163,10 @@ void P005::onTextClick(engine::Node*, const std::string& key)
     }
 }
 
-void P005::showLine(const ChoiceLine& line)
+// Each voice started is remembered: the skip button stops it.
+void P005::showLine(const StoryDialogue::Line& line)
 {
-    KTSprite* speaker = nullptr;
-    if (line.speaker == TextBoxDialog::kSpeakerLeft) speaker = m_textBox->getLeftPeople();
-    if (line.speaker == TextBoxDialog::kSpeakerRight) speaker = m_textBox->getRightPeople();
-    if (speaker) speaker->loadSpriteTextureAddSuffix(kSpeakingSuffix, kSpeakingVariant, false);
-    if (!m_textBox->updateText(line.picture, line.nextKey, line.speaker)) return;
-    if (line.tipSec >= 0.0f) m_textBox->showTipLayer(line.tipSec);
-    if (line.voice) playVoice(line.voice);
+    if (const char* voice = StoryDialogue::showLine(m_textBox, line)) m_currentVoice = voice;
 }
 
 // The last line touched: the first time the magic room follows, later the choice.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/PBase.h"
+#include "game/StoryDialogue.h"
 
 namespace engine {
 class Node;
@@ -70,17 +71,13 @@ protected:
     ~P005() override;
 
 private:
-    struct ChoiceLine;
-
     // init, in order
-    static void preloadSounds();
     [[nodiscard]] bool initTextBox();
     void initSkipButton();
 
     // the talk
     void startTalk();
-    void showLine(const ChoiceLine& line);
-    void playVoice(const std::string& key);
+    void showLine(const StoryDialogue::Line& line);
     void finishTalk();
     void onSkip();
     void onChoice(const std::string& answer);
