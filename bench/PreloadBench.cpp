@@ -1,0 +1,357 @@
+// Throughput of the asynchronous layout preloader: M layouts (each of sprites and buttons on
+// pictures drawn from one shared set, and embedding one shared header layout) are queued at
+// once, then engine frames run (manual clock; each frame pumps the texture cache as the
+// engine does) until every request's complete notification arrived, the header requests'
+// included. Items are the M layouts.
+//
+// Cold: the texture cache is emptied before each batch, so every picture is decoded again.
+// Warm: the pictures stay cached and only the layouts are read and answered.
+// Both run frames back to back, so the time is the work of the workers, the texture loader
+// and the main thread, and "frames" only counts how often the main thread looked.
+// ColdSettled: cold, but before each frame the workers and the texture loader finish what
+// they hold; its "frames" is the least number of frames the batch needs, the wait a player
+// sees (frames / 60 s) when the threads keep up with the frame rate.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/event/EventCustom.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "framework/layout/KTLayerJsonPreload.h"
+
+namespace {
+
+constexpr float kFrameSec = 1.0f / 60.0f;
+constexpr int kSharedPictures = 24;   // the pool every layout draws its pictures from
+constexpr int kPicturesPerLayout = 8; // a layout's pictures: a window into the pool
+constexpr int kPictureSide = 32;      // pixels
+constexpr int kNodesPerLayout = 40;
+constexpr int kHeaderNodes = 5;             // sprites of the header layout every page embeds
+constexpr int kMaxFramesPerBatch = 2000000; // a batch needing more is reported as stuck
+constexpr int kMaxLayouts = 50;
+constexpr int kLoaderWaitMs = 5000; // bound on each wait for the workers or the loader
+
+std::string pictureName(int index)
+{
+    return "pics/p" + std::to_string(index) + ".png";
+}
+std::string layoutName(int index)
+{
+    return "json/page" + std::to_string(index) + ".json";
+}
+constexpr const char* kHeaderName = "json/header.json";
+
+// ---------------------------------------------------------------------------------------
+// The engine, brought up once for the whole program: headless GL, manual clock, undrawn
+// frames, an empty scene on stage, a content root of its own in the temporary folder
+// (removed at exit) holding the pictures and layouts, and listeners counting the
+// preloader's notifications.
+class BenchEngine {
+public:
+    static BenchEngine& get()
+    {
+        static BenchEngine s_engine;
+        return s_engine;
+    }
+
+    BenchEngine(const BenchEngine&) = delete;
+    BenchEngine& operator=(const BenchEngine&) = delete;
+
+    [[nodiscard]] bool hasGL() const { return m_hasGL; }
+
+    void stepFrame()
+    {
+        engine::Clock::advanceSeconds(kFrameSec);
+        engine::Director::getInstance()->mainLoop(kFrameSec);
+    }
+
+    // The user data each top request is queued with: one slot per layout.
+    void* tokenOf(int layout) { return &m_tokens[static_cast<size_t>(layout)]; }
+
+    // Notification counts since the last reset.
+    void resetCounts()
+    {
+        m_starts = 0;
+        m_completes = 0;
+        m_topCompletes = 0;
+    }
+    [[nodiscard]] int getStarts() const { return m_starts; }
+    [[nodiscard]] int getCompletes() const { return m_completes; }
+    [[nodiscard]] int getTopCompletes() const { return m_topCompletes; } // carrying a token
+
+    int takeLogCount() { return m_logCount.exchange(0); }
+
+private:
+    BenchEngine()
+    {
+        engine::setLogToStandardError(false);
+        engine::setLogHook([this](const std::string&) { ++m_logCount; });
+        engine::Clock::useManualTime(true);
+
+        std::error_code ignored;
+        m_root = std::filesystem::temp_directory_path(ignored) /
+                 ("kt-bench-preload-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_root, ignored);
+        engine::FileUtils::getInstance()->setContentRoot(m_root.string());
+
+        engine::Director* director = engine::Director::getInstance();
+        director->reset();
+        director->setFrameSize(1080.0f, 1920.0f);
+        director->setDesignResolutionSize(768.0f, 1363.0f, engine::ResolutionPolicy::NoBorder);
+        m_hasGL = director->getOpenGLView() != nullptr; // current from here on, for the textures
+        director->setDrawingEnabled(false);
+        director->runWithScene(engine::Scene::create());
+        stepFrame();
+
+        engine::EventDispatcher* events = director->getEventDispatcher();
+        events->addCustomEventListener(KTLayerJsonPreload::kStartNotification,
+                                       [this](engine::EventCustom*) { ++m_starts; });
+        events->addCustomEventListener(KTLayerJsonPreload::kCompleteNotification,
+                                       [this](engine::EventCustom* event) {
+                                           ++m_completes;
+                                           if (isToken(event->getUserData())) ++m_topCompletes;
+                                       });
+
+        writeContent();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+
+    ~BenchEngine()
+    {
+        // The hook points at this object; the rest of the engine may already be gone at
+        // exit, so only the folder is removed besides.
+        engine::setLogHook(nullptr);
+        engine::setLogToStandardError(true);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    bool isToken(const void* userData) const
+    {
+        for (const char& token : m_tokens) {
+            if (userData == &token) return true;
+        }
+        return false;
+    }
+
+    void writeContent() const
+    {
+        for (int i = 0; i < kSharedPictures; ++i)
+            writePicture(pictureName(i), static_cast<uint8_t>(30 + i * 9));
+        std::string header;
+        for (int i = 0; i < kHeaderNodes; ++i) {
+            if (i) header += ",";
+            header += spriteNode("h" + std::to_string(i), pictureName(i));
+        }
+        writeText(kHeaderName, layout(header));
+        for (int page = 0; page < kMaxLayouts; ++page)
+            writeText(layoutName(page), layout(pageNodes(page)));
+    }
+
+    // Sprites and buttons on the page's window of the shared pictures, and the header.
+    static std::string pageNodes(int page)
+    {
+        std::string nodes = "{\"ctype\":\"ProjectNodeObjectData\",\"Name\":\"header\","
+                            "\"FileData\":{\"Type\":\"Normal\",\"Path\":\"" +
+                            std::string(kHeaderName) + "\"}}";
+        for (int i = 0; i < kNodesPerLayout; ++i) {
+            const int picture = (page * 3 + i % kPicturesPerLayout) % kSharedPictures;
+            const std::string name = "n" + std::to_string(i);
+            nodes += ",";
+            if (i % 4 == 3) {
+                nodes += "{\"ctype\":\"ButtonObjectData\",\"Name\":\"" + name + "\"," +
+                         fileRef("NormalFileData", pictureName(picture)) + "," +
+                         fileRef("PressedFileData", pictureName((picture + 1) % kSharedPictures)) +
+                         "}";
+            } else {
+                nodes += spriteNode(name, pictureName(picture));
+            }
+        }
+        return nodes;
+    }
+
+    static std::string fileRef(const char* key, const std::string& path)
+    {
+        return std::string("\"") + key + "\":{\"Type\":\"Normal\",\"Path\":\"" + path + "\"}";
+    }
+
+    static std::string spriteNode(const std::string& name, const std::string& picture)
+    {
+        return "{\"ctype\":\"SpriteObjectData\",\"Name\":\"" + name + "\"," +
+               fileRef("FileData", picture) + "}";
+    }
+
+    static std::string layout(const std::string& children)
+    {
+        return "{\"Content\":{\"Content\":{\"ObjectData\":{\"ctype\":\"GameNodeObjectData\","
+               "\"Name\":\"Scene\",\"Children\":[" +
+               children + "]}}}}";
+    }
+
+    void writeText(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path path = m_root / name;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    void writePicture(const std::string& name, uint8_t shade) const
+    {
+        const std::filesystem::path path = m_root / name;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        std::vector<uint8_t> rgba(static_cast<size_t>(kPictureSide * kPictureSide * 4), shade);
+        engine::Image* image =
+            engine::Image::createWithRawData(kPictureSide, kPictureSide, rgba.data());
+        if (image) (void)image->saveToFile(path.string());
+    }
+
+    std::filesystem::path m_root;
+    std::vector<char> m_tokens = std::vector<char>(kMaxLayouts); // addresses only
+    bool m_hasGL = false;
+    int m_starts = 0;
+    int m_completes = 0;
+    int m_topCompletes = 0;
+    std::atomic<int> m_logCount{0}; // the workers log too
+};
+
+enum class Cache { Cold, Warm };
+enum class Pacing { BackToBack, Settled };
+
+// Every request of the batch has completed (nested ones included) and nothing is queued.
+bool isBatchDone(const BenchEngine& bench, int layouts)
+{
+    return bench.getTopCompletes() >= layouts && bench.getCompletes() >= bench.getStarts() &&
+           KTLayerJsonPreload::getInstance()->getTaskCount() == 0;
+}
+
+// Queues the first `layouts` pages and runs frames until the batch is done; the frames it
+// took, or -1 when it did not finish. Settled, each frame first lets the workers and the
+// texture loader finish what they hold, as a device's 16 ms between frames mostly does.
+int runBatch(BenchEngine& bench, int layouts, Pacing pacing)
+{
+    bench.resetCounts();
+    KTLayerJsonPreload* preload = KTLayerJsonPreload::getInstance();
+    for (int i = 0; i < layouts; ++i)
+        preload->asyncPreload(layoutName(i), bench.tokenOf(i), nullptr);
+    int frames = 0;
+    while (!isBatchDone(bench, layouts)) {
+        if (frames == kMaxFramesPerBatch) return -1;
+        switch (pacing) {
+        case Pacing::BackToBack:
+            // Frames give the processor up, as a frame loop does at each swap, so the
+            // threads are not starved where they share one core.
+            std::this_thread::yield();
+            break;
+        case Pacing::Settled:
+            (void)preload->waitForWorkers(kLoaderWaitMs);
+            (void)engine::TextureCache::getInstance()->waitForLoader(kLoaderWaitMs);
+            break;
+        }
+        bench.stepFrame();
+        ++frames;
+    }
+    return frames;
+}
+
+// ---------------------------------------------------------------------------------------
+void runPreload(benchmark::State& state, Cache cache, Pacing pacing)
+{
+    BenchEngine& bench = BenchEngine::get();
+    if (!bench.hasGL()) {
+        state.SkipWithError("no OpenGL ES 2");
+        return;
+    }
+    const int layouts = static_cast<int>(state.range(0));
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+
+    // One batch untimed: it fills the cache for the warm runs and shows the pictures arrive.
+    textures->removeAllTextures();
+    if (runBatch(bench, layouts, pacing) < 0) {
+        state.SkipWithError("the preload batch did not complete");
+        return;
+    }
+    const std::string probe = engine::FileUtils::getInstance()->fullPathForFilename(pictureName(0));
+    if (!textures->getTextureForKey(probe)) {
+        state.SkipWithError("a preloaded picture is not in the texture cache");
+        return;
+    }
+    (void)bench.takeLogCount();
+
+    int64_t frames = 0;
+    for (auto _ : state) {
+        if (cache == Cache::Cold) {
+            state.PauseTiming();
+            (void)textures->waitForLoader(kLoaderWaitMs);
+            textures->pumpMainThread();
+            textures->removeAllTextures();
+            state.ResumeTiming();
+        }
+        const int batchFrames = runBatch(bench, layouts, pacing);
+        if (batchFrames < 0) {
+            state.SkipWithError("the preload batch did not complete");
+            break;
+        }
+        frames += batchFrames;
+    }
+    state.SetItemsProcessed(state.iterations() * layouts);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    // Diagnostic lines per batch, only when there were any.
+    if (const int lines = bench.takeLogCount(); lines > 0)
+        state.counters["logLines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
+    engine::AutoreleasePool::getInstance()->clear();
+}
+
+void BM_PreloadCold(benchmark::State& state)
+{
+    runPreload(state, Cache::Cold, Pacing::BackToBack);
+}
+void BM_PreloadWarm(benchmark::State& state)
+{
+    runPreload(state, Cache::Warm, Pacing::BackToBack);
+}
+void BM_PreloadColdSettled(benchmark::State& state)
+{
+    runPreload(state, Cache::Cold, Pacing::Settled);
+}
+
+// Real time: the work runs on the preloader's workers and the texture loader as well.
+BENCHMARK(BM_PreloadCold)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(kMaxLayouts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PreloadWarm)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(kMaxLayouts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PreloadColdSettled)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(kMaxLayouts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
