@@ -23,6 +23,7 @@
 #include "bridge/KTUtils.h"
 #include "desktop/JavaSideStandIn.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Color.h"
 #include "engine/director/Director.h"
 #include "engine/director/TransitionFade.h"
 #include "engine/platform/FileUtils.h"
@@ -30,6 +31,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/audio/AudioTestFiles.h"
+#include "tests/support/GameTestEnvironment.h"
+#include "tests/support/TemporaryContentRoot.h"
 #include "tests/support/TestStage.h"
 
 namespace loading_test {
@@ -41,37 +44,25 @@ struct BuiltPage {
     engine::Scene* scene = nullptr; // not retained; compare only
 };
 
-// A headless stage (small frame) with a content root of the test's own holding the real
-// loading layouts and a small picture for every picture they name; the desktop Java side;
-// fresh sound and bridge state; and the eleven page numbers taken over by test pages.
+// The game environment on a headless stage (small frame) with a content root of the test's
+// own holding the real loading layouts and a small picture for every picture they name; and
+// the eleven page numbers taken over by test pages.
 // A test page is a scene holding one node named "page<N>"; its preload does nothing unless
 // the test sets one with setPreload.
 class LoadingFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int s_count = 0;
+        m_stage = m_game.start(96, 170);
+        m_java = m_game.java();
+        (void)m_content.install("loading");
+        m_root = m_content.path();
         std::error_code ignored;
-        m_root = std::filesystem::temp_directory_path(ignored) /
-                 ("kt-loading-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
         std::filesystem::create_directories(m_root / "json", ignored);
-        m_stage = std::make_unique<test::TestStage>(96, 170);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        m_previousRoot = files->getContentRoot();
-        files->setContentRoot(m_root.string());
         copyLayout(Loading::kMermaidLayout);
         copyLayout(Loading::kPeopleLayout);
-        files->purgeCachedEntries();
 
-        engine::AudioEngine::reset();
-        KTUtils::resetSoundState();
-        KTUtils::resetBridge();
-        m_java = std::make_unique<JavaSideStandIn>();
-        m_java->install();
-
-        Loading::s_loadingType = Loading::kTypeScene;
-        Loading::s_isLoading = false;
-        Loading::s_lastGameNumber = toInt(GameNumber::Home);
+        test::GameTestEnvironment::resetLoading(Loading::kTypeScene);
         for (int number = 1; number <= 11; ++number)
             registerTestPage(number);
         m_stage->runScene();
@@ -79,29 +70,10 @@ protected:
 
     void TearDown() override
     {
-        m_stage->clearLog();
-        // Scenes go first: a loading layer on stage still listens to the preloader.
-        engine::Director::getInstance()->reset();
-        m_pages.clear();
-        Loading::s_loadingType = Loading::kTypeScene;
-        Loading::s_isLoading = false;
-        Loading::s_lastGameNumber = toInt(GameNumber::Home);
-        CommonSound::sound().releaseAll();
-        CommonSound::sound().stopTick();
-        KTUtils::releaseLastScreenShot();
-        KTUtils::resetSoundState();
-        KTUtils::resetBridge();
-        engine::AudioEngine::reset();
-        m_java.reset();
-        engine::TextureCache* cache = engine::TextureCache::getInstance();
-        (void)cache->waitForLoader(2000);
-        cache->pumpMainThread();
-        m_stage.reset();
-        engine::TextureCache::destroyInstance();
-        engine::FileUtils::getInstance()->setContentRoot(m_previousRoot);
-        engine::FileUtils::getInstance()->purgeCachedEntries();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_game.stop([this] { m_pages.clear(); });
+        m_stage = nullptr;
+        m_java = nullptr;
+        m_content.remove();
     }
 
     // ---- content ----
@@ -124,35 +96,20 @@ protected:
 
     void writeFile(const std::string& name, const std::string& text)
     {
-        std::error_code ignored;
-        const std::filesystem::path path = m_root / name;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        engine::FileUtils::getInstance()->purgeCachedEntries();
+        (void)m_content.writeFile(name, text);
     }
 
     void writePicture(const std::string& name)
     {
-        std::vector<uint8_t> rgba(8 * 8 * 4, 200);
-        std::error_code ignored;
-        const std::filesystem::path path = m_root / name;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        engine::Image* image = engine::Image::createWithRawData(8, 8, rgba.data());
-        ASSERT_NE(image, nullptr);
-        ASSERT_TRUE(image->saveToFile(path.string())) << name;
-        engine::FileUtils::getInstance()->purgeCachedEntries();
+        ASSERT_TRUE(m_content.writePicture(name, 8, 8, engine::Color4B(200, 200, 200, 200)))
+            << name;
     }
 
     // A short silent MP3 under the relative name.
     void writeSound(const std::string& name)
     {
-        std::error_code ignored;
-        const std::filesystem::path path = m_root / name;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        ASSERT_TRUE(
-            audiotest::writeFile(path.string(), audiotest::makeMp3(audiotest::Mp3Layout{})));
-        engine::FileUtils::getInstance()->purgeCachedEntries();
+        ASSERT_FALSE(
+            m_content.writeFile(name, audiotest::makeMp3(audiotest::Mp3Layout{})).empty());
     }
 
     // ---- test pages ----
@@ -244,10 +201,11 @@ protected:
         if (ms > now) m_stage->stepSeconds(static_cast<float>(ms - now) / 1000.0f);
     }
 
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
-    std::unique_ptr<test::TestStage> m_stage;
-    std::unique_ptr<JavaSideStandIn> m_java;
+    test::GameTestEnvironment m_game;
+    test::TemporaryContentRoot m_content;
+    std::filesystem::path m_root; // the content root's folder
+    test::TestStage* m_stage = nullptr;  // owned by m_game
+    JavaSideStandIn* m_java = nullptr;   // owned by m_game
     std::vector<std::unique_ptr<PLoader::ScopedOverride>> m_pages;
     std::map<int, std::function<void()>> m_preloads;
     std::vector<BuiltPage> m_built;

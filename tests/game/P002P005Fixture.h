@@ -20,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "game/P005.h"
 #include "game/PBase.h"
+#include "tests/support/GameTestEnvironment.h"
 #include "tests/support/TestStage.h"
 #include "widgets/QNToolbar.h"
 
@@ -31,51 +32,32 @@ struct NextPage {
     int data = 0;
 };
 
-// The story and choice pages on a small headless stage with the real content root, the
-// desktop Java side, fresh sound, bridge and run state, and stand-ins for the pages they go
-// on to (3, 6, 7), built at once (fade loading) and recorded.
+// The story and choice pages in the game environment on a small headless stage with the
+// real content root, fresh run state, and stand-ins for the pages they go on to (3, 6, 7),
+// built at once (fade loading) and recorded.
 class StoryPagesFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_stage = std::make_unique<test::TestStage>(m_frameWidth, m_frameHeight);
-        engine::AudioEngine::reset();
-        KTUtils::resetSoundState();
-        KTUtils::resetBridge();
+        m_stage = m_game.start(m_frameWidth, m_frameHeight);
+        m_java = m_game.java();
         KTUtils::start(); // as at launch: the page base's banner requires it
-        QNToolbar::resetKeyTimes();
-        m_java = std::make_unique<JavaSideStandIn>();
-        m_java->install();
         PBase::resetRunState();
         P005::s_isFirstRunInGame = true;
-        Loading::s_loadingType = Loading::kTypeFade;
-        Loading::s_isLoading = false;
-        Loading::s_lastGameNumber = toInt(GameNumber::Home);
+        test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
         for (GameNumber number : {GameNumber::Spa, GameNumber::DressMermaid, GameNumber::MagicRoom})
             standIn(number);
     }
 
     void TearDown() override
     {
-        m_stage->clearLog();
-        engine::Director::getInstance()->reset();
-        m_standIns.clear();
-        Loading::s_loadingType = Loading::kTypeScene;
-        Loading::s_isLoading = false;
-        Loading::s_lastGameNumber = toInt(GameNumber::Home);
-        PBase::resetRunState();
-        P005::s_isFirstRunInGame = true;
-        CommonSound::sound().releaseAll();
-        CommonSound::sound().stopTick();
-        KTUtils::resetSoundState();
-        KTUtils::resetBridge();
-        engine::AudioEngine::reset();
-        m_java.reset();
-        engine::TextureCache* cache = engine::TextureCache::getInstance();
-        (void)cache->waitForLoader(2000);
-        cache->pumpMainThread();
-        m_stage.reset();
-        engine::TextureCache::destroyInstance();
+        m_game.stop([this] {
+            m_standIns.clear();
+            PBase::resetRunState();
+            P005::s_isFirstRunInGame = true;
+        });
+        m_stage = nullptr;
+        m_java = nullptr;
     }
 
     // Runs a page's scene; false when the page could not be built.
@@ -112,8 +94,9 @@ protected:
     // A phone's shape by default; a test class may set another before SetUp.
     int m_frameWidth = 96;
     int m_frameHeight = 170;
-    std::unique_ptr<test::TestStage> m_stage;
-    std::unique_ptr<JavaSideStandIn> m_java;
+    test::GameTestEnvironment m_game;
+    test::TestStage* m_stage = nullptr; // owned by m_game
+    JavaSideStandIn* m_java = nullptr;  // owned by m_game
 
 private:
     void standIn(GameNumber number)

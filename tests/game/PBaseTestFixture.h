@@ -21,6 +21,7 @@
 #include "framework/touch/KTBase.h"
 #include "game/GameFlags.h"
 #include "game/PBase.h"
+#include "tests/support/GameTestEnvironment.h"
 #include "tests/support/TestStage.h"
 #include "widgets/QNToolbar.h"
 
@@ -49,10 +50,10 @@ struct BuiltPage {
     int data = 0;
 };
 
-// The engine headless on a small phone-shaped frame with the build's content root, the
-// desktop Java side, fresh sound, bridge and run state, and page changes that fade straight
-// to the next page. Every page number is taken over by a recorder that notes what was built
-// and shows an empty scene, so a test sees exactly which page the flow asked for.
+// The game environment on a small phone-shaped frame with the build's content root, fresh
+// run state, and page changes that fade straight to the next page. Every page number is
+// taken over by a recorder that notes what was built and shows an empty scene, so a test
+// sees exactly which page the flow asked for.
 class PBaseFixture : public ::testing::Test {
 protected:
     static constexpr int kPhoneWidth = 96; // 9:16, the phone's shape, cheap to draw
@@ -66,13 +67,8 @@ protected:
     void startStage(int width, int height)
     {
         stopStage();
-        m_stage = std::make_unique<test::TestStage>(width, height);
-        engine::AudioEngine::reset();
-        KTUtils::resetSoundState();
-        KTUtils::resetBridge();
-        QNToolbar::resetKeyTimes();
-        m_java = std::make_unique<JavaSideStandIn>();
-        m_java->install();
+        m_stage = m_game.start(width, height);
+        m_java = m_game.java();
         KTUtils::start();
 
         engine::Director* director = engine::Director::getInstance();
@@ -83,9 +79,7 @@ protected:
         PBase::resetRunState();
         g_flagScene = 0;
         forgetChosenFriend();
-        Loading::s_loadingType = Loading::kTypeFade;
-        Loading::s_isLoading = false;
-        Loading::s_lastGameNumber = toInt(GameNumber::Home);
+        test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
         m_built.clear();
         for (int number = 1; number <= 11; ++number)
             recordPage(number);
@@ -94,23 +88,10 @@ protected:
 
     void stopStage()
     {
-        if (!m_stage) return;
-        engine::Director::getInstance()->reset();
-        m_recorders.clear();
-        Loading::s_loadingType = Loading::kTypeScene;
-        Loading::s_isLoading = false;
-        CommonSound::sound().releaseAll();
-        CommonSound::sound().stopTick();
-        KTUtils::releaseLastScreenShot();
-        KTUtils::resetSoundState();
-        KTUtils::resetBridge();
-        engine::AudioEngine::reset();
-        m_java.reset();
-        engine::TextureCache* cache = engine::TextureCache::getInstance();
-        (void)cache->waitForLoader(2000);
-        cache->pumpMainThread();
-        m_stage.reset();
-        engine::TextureCache::destroyInstance();
+        if (!m_game.isStarted()) return;
+        m_game.stop([this] { m_recorders.clear(); });
+        m_stage = nullptr;
+        m_java = nullptr;
         TO_SCALE_WIDTH = 1.0f;
         TO_SCALE_HEIGHT = 1.0f;
         PBase::resetRunState();
@@ -167,8 +148,9 @@ protected:
         return m_java->countRequests(JavaAction::kChartboost);
     }
 
-    std::unique_ptr<test::TestStage> m_stage;
-    std::unique_ptr<JavaSideStandIn> m_java;
+    test::GameTestEnvironment m_game;
+    test::TestStage* m_stage = nullptr; // owned by m_game
+    JavaSideStandIn* m_java = nullptr;  // owned by m_game
     std::vector<std::unique_ptr<PLoader::ScopedOverride>> m_recorders;
     std::vector<BuiltPage> m_built;
 };

@@ -148,29 +148,12 @@ GLViewHeadless* sharedView()
     return s_view;
 }
 
-// The squares page: five 8 x 8 cells, rows top first, straight alpha.
-void writeSquaresPicture(const std::string& path)
-{
-    constexpr int kWidth = 40, kHeight = 8;
-    const Color4B cells[5] = {{255, 0, 0, 255},
-                              {0, 255, 0, 255},
-                              {200, 100, 0, 255},
-                              {255, 255, 255, 255},
-                              {255, 255, 255, 128}};
-    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const Color4B& c = cells[x / 8];
-            uint8_t* p = rgba.data() + (static_cast<size_t>(y) * kWidth + x) * 4;
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
-    }
-    Image* image = Image::createWithRawData(kWidth, kHeight, rgba.data(), false);
-    ASSERT_TRUE(image && image->saveToFile(path)) << path;
-}
+// The squares page: five 8 x 8 cells, straight alpha.
+const std::vector<Color4B> kSquaresCells = {{255, 0, 0, 255},
+                                            {0, 255, 0, 255},
+                                            {200, 100, 0, 255},
+                                            {255, 255, 255, 255},
+                                            {255, 255, 255, 128}};
 
 } // namespace
 
@@ -183,10 +166,9 @@ void SkeletonNodeStage::SetUp()
     setLogHook([this](const std::string& text) { m_log.push_back(text); });
     setLogToStandardError(false);
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "kt-skelnode-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern + "/";
-    writeSquaresPicture(pathOf("squares.png"));
+    ASSERT_TRUE(m_files.make("skelnode"));
+    m_folder = m_files.path().string() + "/";
+    ASSERT_TRUE(m_files.writeCells("squares.png", 8, 8, kSquaresCells)) << pathOf("squares.png");
     writeFile("squares.atlas", kSquaresAtlas);
 
     // Another test may have replaced the default resolver.
@@ -221,16 +203,13 @@ void SkeletonNodeStage::TearDown()
     Director::getInstance()->reset();
     setLogHook({});
     setLogToStandardError(true);
-    std::error_code ec;
-    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
+    m_files.remove();
 }
 
 std::string SkeletonNodeStage::writeFile(const std::string& name, const std::string& text) const
 {
     const std::string path = pathOf(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    EXPECT_TRUE(out.good()) << "cannot write " << path;
+    EXPECT_FALSE(m_files.writeFile(name, text).empty()) << "cannot write " << path;
     return path;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace engine {
 class GLViewHeadless;
@@ -66,7 +67,8 @@ protected:
 
     [[nodiscard]] size_t logCount(const std::string& text) const;
 
-    std::string m_folder; // ends with "/"
+    test::TemporaryFolder m_files;
+    std::string m_folder; // m_files' folder, ends with "/"
     engine::GLViewHeadless* m_view = nullptr;
     std::unique_ptr<engine::Renderer> m_renderer;
     engine::Scene* m_scene = nullptr; // retained, on stage

@@ -11,6 +11,7 @@
 #include "engine/render/Capture.h"
 #include "engine/render/GLView.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 
 #include <cmath>
@@ -66,6 +67,16 @@ TestStage::~TestStage()
     engine::setLogToStandardError(true);
     std::error_code ec;
     std::filesystem::remove_all(m_dataFolder, ec);
+}
+
+void TestStage::closeWithTextures(std::unique_ptr<TestStage>& stage)
+{
+    if (!stage) return;
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    (void)cache->waitForLoader(2000);
+    cache->pumpMainThread();
+    stage.reset();
+    engine::TextureCache::destroyInstance();
 }
 
 engine::Scene* TestStage::runScene(engine::Scene* scene)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ public:
 
     // The stage's own user-data folder (the store file lives here); removed with the stage.
     [[nodiscard]] const std::string& getDataFolder() const { return m_dataFolder; }
+
+    // Ends `stage` with the pictures it used: the texture loader's queued work finished and
+    // answered, the stage gone, then the texture cache emptied, so no test sees another's
+    // pictures or a late load. Nothing when `stage` is null.
+    static void closeWithTextures(std::unique_ptr<TestStage>& stage);
 
 private:
     std::vector<std::string> m_logLines;

@@ -19,6 +19,7 @@
 #include "framework/touch/KTBase.h"
 #include "skeleton/SkeletonTextureGlue.h"
 #include "skeleton/SlotTextureRegistry.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestStage.h"
 
 namespace effects_test {
@@ -95,10 +96,8 @@ protected:
         skeleton::SkeletonTextureGlue::install();
         KTSkeletonDataCache::getInstance()->removeAllSkeletonData();
 
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kt-effects-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern + "/";
+        ASSERT_TRUE(m_files.make("effects"));
+        m_folder = m_files.path().string() + "/";
         writePicture("cells.png", 8, 8, {engine::Color4B(255, 0, 0, 255),
                                          engine::Color4B(0, 255, 0, 255)});
         writePicture("blue.png", 4, 2, {engine::Color4B(0, 0, 255, 255)});
@@ -113,8 +112,7 @@ protected:
         m_stage.reset();
         engine::TextureCache::getInstance()->removeAllTextures();
         KTBase::setGlobalMovingTouchId(-1);
-        std::error_code ec;
-        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ec);
+        m_files.remove();
     }
 
     std::string pathOf(const std::string& name) const { return m_folder + name; }
@@ -122,9 +120,7 @@ protected:
     std::string writeFile(const std::string& name, const std::string& text) const
     {
         const std::string path = pathOf(name);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        EXPECT_TRUE(out.good()) << path;
+        EXPECT_FALSE(m_files.writeFile(name, text).empty()) << path;
         return path;
     }
 
@@ -132,20 +128,7 @@ protected:
     void writePicture(const std::string& name, int cellWidth, int height,
                       const std::vector<engine::Color4B>& cells) const
     {
-        const int width = cellWidth * static_cast<int>(cells.size());
-        std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const engine::Color4B& c = cells[static_cast<size_t>(x / cellWidth)];
-                uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
-                p[0] = c.r;
-                p[1] = c.g;
-                p[2] = c.b;
-                p[3] = c.a;
-            }
-        }
-        engine::Image* image = engine::Image::createWithRawData(width, height, rgba.data(), false);
-        ASSERT_TRUE(image && image->saveToFile(pathOf(name))) << name;
+        ASSERT_TRUE(m_files.writeCells(name, cellWidth, height, cells)) << name;
     }
 
     // The figure through the cache, on the scene.
@@ -180,7 +163,8 @@ protected:
 
     std::unique_ptr<test::TestStage> m_stage;
     engine::Scene* m_scene = nullptr;
-    std::string m_folder; // ends with "/"
+    test::TemporaryFolder m_files;
+    std::string m_folder; // m_files' folder, ends with "/"
     std::string m_atlas;
     std::string m_json;
 };

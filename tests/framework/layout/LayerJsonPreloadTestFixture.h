@@ -26,6 +26,7 @@
 #include "engine/render/TextureCache.h"
 #include "framework/effects/KTSkeletonDataCache.h"
 #include "framework/layout/KTLayerJsonPreload.h"
+#include "tests/support/TemporaryContentRoot.h"
 #include "tests/support/TestStage.h"
 
 namespace preload_test {
@@ -107,62 +108,36 @@ protected:
     void SetUp() override
     {
         engine::setLogToStandardError(false);
-        static int s_count = 0;
-        std::error_code ignored;
-        m_root = std::filesystem::temp_directory_path(ignored) /
-                 ("kt-preload-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
-        std::filesystem::create_directories(m_root, ignored);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        m_previousRoot = files->getContentRoot();
-        files->setContentRoot(m_root.string());
-        files->purgeCachedEntries();
+        (void)m_content.install("preload");
+        m_root = m_content.path();
     }
 
     void TearDown() override
     {
         engine::AutoreleasePool::getInstance()->clear(); // the pictures written without a stage
-        engine::FileUtils::getInstance()->setContentRoot(m_previousRoot);
-        engine::FileUtils::getInstance()->purgeCachedEntries();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_content.remove();
         engine::setLogToStandardError(true);
     }
 
     // Writes `text` to a file under the content root; returns its full path.
     std::string writeFile(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = m_root / name;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        EXPECT_TRUE(out.good()) << name;
-        return path.string();
+        EXPECT_FALSE(m_content.writeFile(name, text).empty()) << name;
+        return fullPath(name);
     }
 
     // A 4 x 4 picture of one colour under the content root; returns its full path.
     std::string writePicture(const std::string& name,
                              engine::Color4B color = engine::Color4B(255, 0, 0, 255)) const
     {
-        const std::filesystem::path path = m_root / name;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        std::vector<uint8_t> rgba(4 * 4 * 4);
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            rgba[i] = color.r;
-            rgba[i + 1] = color.g;
-            rgba[i + 2] = color.b;
-            rgba[i + 3] = color.a;
-        }
-        engine::Image* image = engine::Image::createWithRawData(4, 4, rgba.data(), false);
-        EXPECT_TRUE(image && image->saveToFile(path.string())) << name;
-        return path.string();
+        EXPECT_TRUE(m_content.writePicture(name, 4, 4, color)) << name;
+        return fullPath(name);
     }
 
-    std::string fullPath(const std::string& name) const { return (m_root / name).string(); }
+    std::string fullPath(const std::string& name) const { return m_content.fullPath(name); }
 
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
+    test::TemporaryContentRoot m_content;
+    std::filesystem::path m_root; // the content root's folder
 };
 
 class PreloadStageFixture : public PreloadFilesFixture {
@@ -188,11 +163,7 @@ protected:
     {
         // Leave the process-wide preloader idle for the next test.
         runUntil([this] { return preload()->getTaskCount() == 0 && m_completes.size() >= m_starts.size(); });
-        engine::TextureCache* textures = engine::TextureCache::getInstance();
-        (void)textures->waitForLoader(2000);
-        textures->pumpMainThread();
-        m_stage.reset();
-        engine::TextureCache::destroyInstance();
+        test::TestStage::closeWithTextures(m_stage);
         KTSkeletonDataCache::getInstance()->removeAllSkeletonData();
         PreloadFilesFixture::TearDown();
     }

@@ -12,56 +12,34 @@
 
 #include <unistd.h>
 
+#include "engine/base/Color.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "tests/support/TemporaryContentRoot.h"
 
 namespace layouttest {
 
+// The root is made and installed on construction and removed, with the previous root put
+// back, on destruction.
 class ContentRoot {
 public:
-    ContentRoot()
-    {
-        static std::atomic<int> counter{0};
-        m_root = std::filesystem::temp_directory_path() /
-                 ("kt-layout-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::error_code error;
-        std::filesystem::create_directories(m_root, error);
-        auto* files = engine::FileUtils::getInstance();
-        m_previousRoot = files->getContentRoot();
-        files->setContentRoot(m_root.string());
-    }
-    ~ContentRoot()
-    {
-        engine::FileUtils::getInstance()->setContentRoot(m_previousRoot);
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
-    }
+    ContentRoot() { (void)m_root.install("layout"); }
     ContentRoot(const ContentRoot&) = delete;
     ContentRoot& operator=(const ContentRoot&) = delete;
 
     void write(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path path = m_root / name;
-        std::error_code error;
-        std::filesystem::create_directories(path.parent_path(), error);
-        std::ofstream out(path, std::ios::binary);
-        out << text;
+        (void)m_root.writeFile(name, text);
     }
 
     // An opaque picture of that size.
     void picture(const std::string& name, int width, int height) const
     {
-        const std::filesystem::path path = m_root / name;
-        std::error_code error;
-        std::filesystem::create_directories(path.parent_path(), error);
-        std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 200);
-        engine::Image* image = engine::Image::createWithRawData(width, height, pixels.data());
-        if (image) (void)image->saveToFile(path.string());
+        (void)m_root.writePicture(name, width, height, engine::Color4B(200, 200, 200, 200));
     }
 
 private:
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
+    test::TemporaryContentRoot m_root;
 };
 
 // A version-2 document: a root object of `rootCtype` holding `children` (a JSON array body),

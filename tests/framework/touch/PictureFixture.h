@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "framework/touch/KTBase.h"
+#include "tests/support/TemporaryContentRoot.h"
 #include "tests/support/TestStage.h"
 
 namespace touchtest {
@@ -31,30 +32,17 @@ protected:
     void SetUp() override
     {
         KTBase::setGlobalMovingTouchId(-1);
-        static int s_count = 0;
-        std::error_code ignored;
-        m_root = std::filesystem::temp_directory_path(ignored) /
-                 ("kt-pictures-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
-        std::filesystem::create_directories(m_root, ignored);
         m_stage = std::make_unique<test::TestStage>(stageWidth(), stageHeight(), drawing());
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        m_previousRoot = files->getContentRoot();
-        files->setContentRoot(m_root.string());
+        (void)m_content.install("pictures");
+        m_root = m_content.path();
         writePicture("base/none.png", engine::Color4B(255, 0, 255, 255), 4, 4);
         m_scene = m_stage->runScene();
     }
 
     void TearDown() override
     {
-        engine::TextureCache* cache = engine::TextureCache::getInstance();
-        (void)cache->waitForLoader(2000);
-        cache->pumpMainThread();
-        m_stage.reset();
-        engine::TextureCache::destroyInstance();
-        engine::FileUtils::getInstance()->setContentRoot(m_previousRoot);
-        engine::FileUtils::getInstance()->purgeCachedEntries();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        test::TestStage::closeWithTextures(m_stage);
+        m_content.remove();
         KTBase::setGlobalMovingTouchId(-1);
     }
 
@@ -69,20 +57,7 @@ protected:
     void writePicture(const std::string& name, const engine::Color4B& color, int width = 8,
                       int height = 8)
     {
-        std::vector<uint8_t> rgba(static_cast<size_t>(width * height) * 4);
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            rgba[i] = color.r;
-            rgba[i + 1] = color.g;
-            rgba[i + 2] = color.b;
-            rgba[i + 3] = color.a;
-        }
-        std::error_code ignored;
-        const std::filesystem::path path = m_root / name;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        engine::Image* image = engine::Image::createWithRawData(width, height, rgba.data());
-        ASSERT_NE(image, nullptr);
-        ASSERT_TRUE(image->saveToFile(path.string())) << name;
-        engine::FileUtils::getInstance()->purgeCachedEntries();
+        ASSERT_TRUE(m_content.writePicture(name, width, height, color)) << name;
     }
 
     // The relative name of the picture a sprite shows ("" without one).
@@ -104,8 +79,8 @@ protected:
 
     test::TestStage& stage() { return *m_stage; }
 
-    std::filesystem::path m_root;
-    std::string m_previousRoot;
+    test::TemporaryContentRoot m_content;
+    std::filesystem::path m_root; // the content root's folder
     std::unique_ptr<test::TestStage> m_stage;
     engine::Scene* m_scene = nullptr;
 };
