@@ -11,6 +11,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "framework/layout/KTInnerActionFrame.h"
+#include "framework/layout/KTLayerJson.h"
 #include "framework/touch/KTBase.h"
 
 using engine::Node;
@@ -136,10 +137,15 @@ void KTActionTimeline::setNestedLayoutResolver(NestedLayoutResolver resolver)
 bool KTActionTimeline::resolveNestedLayout(Node* node, KTActionTimeline** timeline)
 {
     if (timeline) *timeline = nullptr;
-    const NestedLayoutResolver& resolver = nestedLayoutResolver();
-    if (!node || !resolver) return false;
+    if (!node) return false;
     KTActionTimeline* found = nullptr;
-    const bool isLayout = resolver(node, &found);
+    bool isLayout = false;
+    if (const NestedLayoutResolver& resolver = nestedLayoutResolver()) {
+        isLayout = resolver(node, &found);
+    } else if (auto* layout = dynamic_cast<KTLayerJson*>(node)) {
+        isLayout = true;
+        found = layout->getActionTimeline();
+    }
     if (timeline) *timeline = isLayout ? found : nullptr;
     return isLayout;
 }

@@ -32,7 +32,8 @@ constexpr int kTagLayoutTimeline = 32019;
 class KTActionTimeline : public engine::ActionTimeline {
 public:
     // Answers whether `node` is a nested layout (the binding walk does not enter it) and
-    // gives its timeline (null when it has none). Installed once by the layout loader.
+    // gives its timeline (null when it has none). Without one set, every KTLayerJson is a
+    // nested layout with its own timeline; tests set their own, and null returns to that.
     using NestedLayoutResolver = std::function<bool(engine::Node* node, KTActionTimeline** timeline)>;
     static void setNestedLayoutResolver(NestedLayoutResolver resolver);
     // True when `node` is a nested layout; `timeline` (may be null) receives its timeline.

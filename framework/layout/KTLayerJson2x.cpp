@@ -44,22 +44,8 @@ private:
 
 // ---- creation ----
 
-void KTLayerJson2x::installNestedLayoutResolver()
-{
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    KTActionTimeline::setNestedLayoutResolver([](Node* node, KTActionTimeline** timeline) {
-        auto* layout = dynamic_cast<KTLayerJson*>(node);
-        if (!layout) return false;
-        if (timeline) *timeline = layout->getActionTimeline();
-        return true;
-    });
-}
-
 KTLayerJson2x* KTLayerJson2x::createEmpty()
 {
-    installNestedLayoutResolver();
     auto* layer = new (std::nothrow) KTLayerJson2x();
     if (layer && layer->init()) {
         layer->autorelease();

@@ -102,7 +102,6 @@ private:
     // True while `file` is being loaded by this thread (an enclosing layout).
     static bool isInLoadChain(const std::string& file);
     static std::string chainKeyOf(const std::string& file);
-    static void installNestedLayoutResolver();
 
     KTActionTimeline* m_timeline = nullptr; // retained template, tag 32019
 };
