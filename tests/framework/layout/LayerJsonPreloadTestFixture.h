@@ -147,6 +147,9 @@ protected:
         PreloadFilesFixture::SetUp();
         m_stage = std::make_unique<test::TestStage>(108, 192);
         m_stage->runScene();
+        // The tests count what the preloader put in the caches: start from empty ones, whatever
+        // an earlier test left behind.
+        engine::TextureCache::getInstance()->removeAllTextures();
         KTSkeletonDataCache::getInstance()->removeAllSkeletonData();
         engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
         events->addCustomEventListener(KTLayerJsonPreload::kStartNotification,
