@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kOpaque = 255;
 // Bounds of a touch rectangle before anything widened them.
 constexpr float kNoMin = 99999.0f;
 constexpr float kNoMax = -99999.0f;
@@ -37,7 +36,6 @@ KTLayer::KTLayer()
 
 KTLayer::~KTLayer()
 {
-    if (m_protectedNode) m_protectedNode->release();
 }
 
 KTLayer* KTLayer::create()
@@ -87,14 +85,14 @@ void KTLayer::visit(engine::Renderer* renderer, const engine::Mat4& parentTransf
 void KTLayer::visitContent(engine::Renderer* renderer, const engine::Mat4& parentTransform,
                            uint32_t parentFlags)
 {
-    if (!m_protectedNode) {
+    if (!m_protectedNode.get()) {
         engine::Layer::visit(renderer, parentTransform, parentFlags);
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     const engine::Mat4 transform = m_modelViewTransform;
-    KTSprite::visitAroundProtectedNode(this, m_protectedNode, renderer, transform, flags,
-                                       [&]() { draw(renderer, transform, flags); });
+    m_protectedNode.visitAround(this, renderer, transform, flags,
+                                [&]() { draw(renderer, transform, flags); });
 }
 
 void KTLayer::beginClip(engine::Renderer* renderer, const engine::Rect& clipInWorld)
@@ -227,8 +225,8 @@ engine::Node* KTLayer::clone(bool withTouch, bool cloneEngineNodes)
     copy->setContentSize(getContentSize());
     copy->setIgnoreAnchorPointForPosition(isIgnoreAnchorPointForPosition());
     copyProperties(this, copy, withTouch);
-    if (m_protectedNode) {
-        cloneSubNodes(m_protectedNode, copy->getProtectedNode(), withTouch, cloneEngineNodes);
+    if (m_protectedNode.get()) {
+        cloneSubNodes(m_protectedNode.get(), copy->getProtectedNode(), withTouch, cloneEngineNodes);
     }
     cloneSubNodes(this, copy, withTouch, cloneEngineNodes);
     return copy;
@@ -237,81 +235,68 @@ engine::Node* KTLayer::clone(bool withTouch, bool cloneEngineNodes)
 // ---------------------------------------------------------------------------------------
 engine::Node* KTLayer::getProtectedNode()
 {
-    if (m_protectedNode) return m_protectedNode;
-    m_protectedNode = engine::Node::create();
-    if (!m_protectedNode) return nullptr;
-    m_protectedNode->retain();
-    m_protectedNode->setCascadeColorEnabled(true);
-    m_protectedNode->setCascadeOpacityEnabled(true);
-    m_protectedNode->setCameraMask(getCameraMask(), true);
-    KTSprite::passDisplayedOpacity(this, m_protectedNode);
-    KTSprite::passDisplayedColor(this, m_protectedNode);
-    if (isRunning()) {
-        m_protectedNode->onEnter();
-        if (isTransitionFinished()) m_protectedNode->onEnterTransitionDidFinish();
-    }
-    return m_protectedNode;
+    return m_protectedNode.getOrCreate(this);
 }
 
 void KTLayer::onEnter()
 {
     engine::Layer::onEnter();
-    if (m_protectedNode) m_protectedNode->onEnter();
+    m_protectedNode.onEnter();
     doOnEnter();
 }
 
 void KTLayer::onEnterTransitionDidFinish()
 {
     engine::Layer::onEnterTransitionDidFinish();
-    if (m_protectedNode) m_protectedNode->onEnterTransitionDidFinish();
+    m_protectedNode.onEnterTransitionDidFinish();
 }
 
 void KTLayer::onExitTransitionDidStart()
 {
     engine::Layer::onExitTransitionDidStart();
-    if (m_protectedNode) m_protectedNode->onExitTransitionDidStart();
+    m_protectedNode.onExitTransitionDidStart();
 }
 
 void KTLayer::onExit()
 {
     doOnExit();
-    if (m_protectedNode) m_protectedNode->onExit();
+    m_protectedNode.onExit();
     engine::Layer::onExit();
 }
 
 void KTLayer::cleanup()
 {
     doCleanup();
-    if (m_protectedNode) m_protectedNode->cleanup();
+    m_protectedNode.cleanup();
     engine::Layer::cleanup();
 }
 
 void KTLayer::updateDisplayedOpacity(uint8_t parentOpacity)
 {
     engine::Layer::updateDisplayedOpacity(parentOpacity);
-    KTSprite::passDisplayedOpacity(this, m_protectedNode);
+    m_protectedNode.passDisplayedOpacity(this);
 }
 
 void KTLayer::updateDisplayedColor(const engine::Color3B& parentColor)
 {
     engine::Layer::updateDisplayedColor(parentColor);
-    KTSprite::passDisplayedColor(this, m_protectedNode);
+    m_protectedNode.passDisplayedColor(this);
 }
 
 void KTLayer::disableCascadeOpacity()
 {
     engine::Layer::disableCascadeOpacity();
-    if (m_protectedNode) m_protectedNode->updateDisplayedOpacity(kOpaque);
+    m_protectedNode.resetDisplayedOpacity();
 }
 
 void KTLayer::disableCascadeColor()
 {
     engine::Layer::disableCascadeColor();
-    if (m_protectedNode) m_protectedNode->updateDisplayedColor(engine::Color3B::WHITE);
+    m_protectedNode.resetDisplayedColor();
 }
 
 void KTLayer::setCameraMask(unsigned short mask, bool applyChildren)
 {
     engine::Layer::setCameraMask(mask, applyChildren);
-    if (m_protectedNode) m_protectedNode->setCameraMask(mask, applyChildren);
+    m_protectedNode.setCameraMask(mask, applyChildren);
 }

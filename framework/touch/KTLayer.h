@@ -6,6 +6,7 @@
 #include "engine/render/CustomCommand.h"
 #include "engine/scene/Layer.h"
 #include "framework/touch/KTBase.h"
+#include "framework/touch/KTProtectedNode.h"
 
 // A layer with the framework's touch behaviour.
 //
@@ -56,7 +57,7 @@ public:
     [[nodiscard]] engine::Node* clone(bool withTouch, bool cloneEngineNodes) override;
 
     // ---- protected node ----
-    [[nodiscard]] bool hasProtectedNode() const { return m_protectedNode != nullptr; }
+    [[nodiscard]] bool hasProtectedNode() const { return m_protectedNode.get() != nullptr; }
     engine::Node* getProtectedNode();
 
     // ---- engine node ----
@@ -93,5 +94,5 @@ private:
     engine::Rect m_scissorBefore;     // the box active then
     engine::CustomCommand m_beginClipCommand;
     engine::CustomCommand m_endClipCommand;
-    engine::Node* m_protectedNode = nullptr; // retained; not a child
+    KTProtectedNode m_protectedNode;
 };

@@ -60,7 +60,6 @@ KTSprite::KTSprite()
 
 KTSprite::~KTSprite()
 {
-    if (m_protectedNode) m_protectedNode->release();
 }
 
 KTSprite* KTSprite::create()
@@ -338,8 +337,8 @@ engine::Node* KTSprite::clone(bool withTouch, bool cloneEngineNodes)
     copy->setBlendFunc(getBlendFunc());
     copy->setFlippedX(isFlippedX());
     copy->setFlippedY(isFlippedY());
-    if (m_protectedNode) {
-        cloneSubNodes(m_protectedNode, copy->getProtectedNode(), withTouch, cloneEngineNodes);
+    if (m_protectedNode.get()) {
+        cloneSubNodes(m_protectedNode.get(), copy->getProtectedNode(), withTouch, cloneEngineNodes);
     }
     cloneSubNodes(this, copy, withTouch, cloneEngineNodes);
     return copy;
@@ -348,131 +347,83 @@ engine::Node* KTSprite::clone(bool withTouch, bool cloneEngineNodes)
 // ---------------------------------------------------------------------------------------
 engine::Node* KTSprite::getProtectedNode()
 {
-    if (m_protectedNode) return m_protectedNode;
-    m_protectedNode = engine::Node::create();
-    if (!m_protectedNode) return nullptr;
-    m_protectedNode->retain();
-    m_protectedNode->setCascadeColorEnabled(true);
-    m_protectedNode->setCascadeOpacityEnabled(true);
-    m_protectedNode->setCameraMask(getCameraMask(), true);
-    passDisplayedOpacity(this, m_protectedNode);
-    passDisplayedColor(this, m_protectedNode);
-    if (isRunning()) {
-        m_protectedNode->onEnter();
-        if (isTransitionFinished()) m_protectedNode->onEnterTransitionDidFinish();
-    }
-    return m_protectedNode;
+    return m_protectedNode.getOrCreate(this);
 }
 
 void KTSprite::onEnter()
 {
     engine::Sprite::onEnter();
-    if (m_protectedNode) m_protectedNode->onEnter();
+    m_protectedNode.onEnter();
     doOnEnter();
 }
 
 void KTSprite::onEnterTransitionDidFinish()
 {
     engine::Sprite::onEnterTransitionDidFinish();
-    if (m_protectedNode) m_protectedNode->onEnterTransitionDidFinish();
+    m_protectedNode.onEnterTransitionDidFinish();
 }
 
 void KTSprite::onExitTransitionDidStart()
 {
     engine::Sprite::onExitTransitionDidStart();
-    if (m_protectedNode) m_protectedNode->onExitTransitionDidStart();
+    m_protectedNode.onExitTransitionDidStart();
 }
 
 void KTSprite::onExit()
 {
     doOnExit();
-    if (m_protectedNode) m_protectedNode->onExit();
+    m_protectedNode.onExit();
     engine::Sprite::onExit();
 }
 
 void KTSprite::cleanup()
 {
     doCleanup();
-    if (m_protectedNode) m_protectedNode->cleanup();
+    m_protectedNode.cleanup();
     engine::Sprite::cleanup();
 }
 
 void KTSprite::updateDisplayedOpacity(uint8_t parentOpacity)
 {
     engine::Sprite::updateDisplayedOpacity(parentOpacity);
-    passDisplayedOpacity(this, m_protectedNode);
+    m_protectedNode.passDisplayedOpacity(this);
 }
 
 void KTSprite::updateDisplayedColor(const engine::Color3B& parentColor)
 {
     engine::Sprite::updateDisplayedColor(parentColor);
-    passDisplayedColor(this, m_protectedNode);
+    m_protectedNode.passDisplayedColor(this);
 }
 
 void KTSprite::disableCascadeOpacity()
 {
     engine::Sprite::disableCascadeOpacity();
-    if (m_protectedNode) m_protectedNode->updateDisplayedOpacity(kOpaque);
+    m_protectedNode.resetDisplayedOpacity();
 }
 
 void KTSprite::disableCascadeColor()
 {
     engine::Sprite::disableCascadeColor();
-    if (m_protectedNode) m_protectedNode->updateDisplayedColor(engine::Color3B::WHITE);
+    m_protectedNode.resetDisplayedColor();
 }
 
 void KTSprite::setCameraMask(unsigned short mask, bool applyChildren)
 {
     engine::Sprite::setCameraMask(mask, applyChildren);
-    if (m_protectedNode) m_protectedNode->setCameraMask(mask, applyChildren);
+    m_protectedNode.setCameraMask(mask, applyChildren);
 }
 
 void KTSprite::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
                      uint32_t parentFlags)
 {
-    if (!m_protectedNode) {
+    if (!m_protectedNode.get()) {
         engine::Sprite::visit(renderer, parentTransform, parentFlags);
         return;
     }
     if (!isVisible()) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     const engine::Mat4 transform = m_modelViewTransform;
-    visitAroundProtectedNode(this, m_protectedNode, renderer, transform, flags,
-                             [&]() { draw(renderer, transform, flags); });
+    m_protectedNode.visitAround(this, renderer, transform, flags,
+                                [&]() { draw(renderer, transform, flags); });
 }
 
-// ---------------------------------------------------------------------------------------
-void KTSprite::visitAroundProtectedNode(engine::Node* owner, engine::Node* protectedNode,
-                                        engine::Renderer* renderer, const engine::Mat4& transform,
-                                        uint32_t flags, const std::function<void()>& drawSelf)
-{
-    owner->sortAllChildren();
-    // A held copy: a child's visit may change the tree.
-    const std::vector<engine::Node*> children = owner->getChildren();
-    for (engine::Node* child : children)
-        child->retain();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        children[i]->visit(renderer, transform, flags);
-    }
-    drawSelf();
-    protectedNode->visit(renderer, transform, flags);
-    for (; i < children.size(); ++i)
-        children[i]->visit(renderer, transform, flags);
-    for (engine::Node* child : children)
-        child->release();
-}
-
-void KTSprite::passDisplayedOpacity(engine::Node* owner, engine::Node* protectedNode)
-{
-    if (!protectedNode) return;
-    protectedNode->updateDisplayedOpacity(
-        owner->isCascadeOpacityEnabled() ? owner->getDisplayedOpacity() : kOpaque);
-}
-
-void KTSprite::passDisplayedColor(engine::Node* owner, engine::Node* protectedNode)
-{
-    if (!protectedNode) return;
-    protectedNode->updateDisplayedColor(owner->isCascadeColorEnabled() ? owner->getDisplayedColor()
-                                                                       : engine::Color3B::WHITE);
-}

@@ -7,6 +7,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/Sprite.h"
 #include "framework/touch/KTBase.h"
+#include "framework/touch/KTProtectedNode.h"
 
 namespace engine {
 class Renderer;
@@ -92,7 +93,7 @@ public:
     [[nodiscard]] engine::Node* clone(bool withTouch, bool cloneEngineNodes) override;
 
     // ---- protected node ----
-    [[nodiscard]] bool hasProtectedNode() const { return m_protectedNode != nullptr; }
+    [[nodiscard]] bool hasProtectedNode() const { return m_protectedNode.get() != nullptr; }
     // Made on first use: an empty node cascading colour and opacity.
     engine::Node* getProtectedNode();
 
@@ -108,16 +109,6 @@ public:
     void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
                uint32_t parentFlags) override;
 
-    // Visits the (sorted) children of `owner` with `transform`: those of negative z, then
-    // `drawSelf`, then `protectedNode`, then the rest. Shared by the framework's nodes
-    // that carry a protected node.
-    static void visitAroundProtectedNode(engine::Node* owner, engine::Node* protectedNode,
-                                         engine::Renderer* renderer, const engine::Mat4& transform,
-                                         uint32_t flags, const std::function<void()>& drawSelf);
-    // Gives `protectedNode` (may be null) the displayed values of its owner, or white and
-    // opaque when the owner does not cascade them.
-    static void passDisplayedOpacity(engine::Node* owner, engine::Node* protectedNode);
-    static void passDisplayedColor(engine::Node* owner, engine::Node* protectedNode);
 
 protected:
     KTSprite();
@@ -138,6 +129,6 @@ private:
     std::string m_spriteFileName;
     bool m_spriteLoaded = true;
     bool m_frameMode = false;
-    engine::Node* m_protectedNode = nullptr; // retained; not a child
+    KTProtectedNode m_protectedNode;
     uint64_t m_loadGeneration = 0;           // counts picture changes
 };
