@@ -23,13 +23,13 @@
 #include "engine/scene/Scene.h"
 #include "framework/layout/KTActionTimeline.h"
 #include "framework/layout/KTLayerJson2x.h"
+#include "fuzz/FuzzStage.h"
 
 namespace {
 
 constexpr const char* kInputFile = "json/fuzz.json";
 
 std::string g_root;
-engine::Scene* g_scene = nullptr;
 
 void writeFile(const std::string& name, const void* data, size_t size)
 {
@@ -72,28 +72,10 @@ void makeContent()
               R"("AnimationList":[{"Name":"go","StartIndex":0,"EndIndex":20}]}}})");
 }
 
-void bringUpEngine()
-{
-    engine::setLogToStandardError(false);
-    engine::Clock::useManualTime(true);
-    engine::Director* director = engine::Director::getInstance();
-    director->reset();
-    director->setFrameSize(96.0f, 170.0f);
-    director->setDesignResolutionSize(768.0f, 1363.0f, engine::ResolutionPolicy::NoBorder);
-    (void)director->getOpenGLView();
-    director->setDrawingEnabled(false);
-    g_scene = engine::Scene::create();
-    g_scene->retain();
-    director->runWithScene(g_scene);
-    director->mainLoop(1.0f / 60.0f);
-}
-
 void step(int frames)
 {
-    for (int i = 0; i < frames; ++i) {
-        engine::Clock::advanceSeconds(1.0 / 60.0);
-        engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
-    }
+    for (int i = 0; i < frames; ++i)
+        fuzzstage::stepFrame();
 }
 
 } // namespace
@@ -101,7 +83,7 @@ void step(int frames)
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
     makeContent();
-    bringUpEngine();
+    (void)fuzzstage::scene();
     return 0;
 }
 
@@ -115,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     KTLayerJson2x* layout = KTLayerJson2x::createWithJson(doc, kInputFile);
     if (layout) {
-        g_scene->addChild(layout);
+        fuzzstage::scene()->addChild(layout);
         layout->playAllAnimation(false, false, nullptr, nullptr);
         if (KTActionTimeline* timeline = layout->getActionTimeline()) {
             std::vector<std::string> names;
