@@ -70,8 +70,17 @@ const char* StoryDialogue::showLine(TextBoxDialog* box, const Line& line)
     KTSprite* speaker = nullptr;
     if (line.speaker == TextBoxDialog::kSpeakerLeft) speaker = box->getLeftPeople();
     if (line.speaker == TextBoxDialog::kSpeakerRight) speaker = box->getRightPeople();
-    if (speaker) speaker->loadSpriteTextureAddSuffix(kSpeakingSuffix, kSpeakingVariant, false);
-    if (!box->updateText(line.picture, line.nextKey, line.speaker)) return nullptr;
+    int position = line.speaker;
+    if (speaker) {
+        speaker->loadSpriteTextureAddSuffix(kSpeakingSuffix, kSpeakingVariant, false);
+    } else if (position != TextBoxDialog::kSpeakerNone) {
+        // Without the speaker's picture the line is still told, as the narrator's: the box
+        // would refuse it, and the talk could never go on.
+        engine::logDebug("StoryDialogue::showLine",
+                         std::string("no portrait for ") + line.nextKey + "; shown without it");
+        position = TextBoxDialog::kSpeakerNone;
+    }
+    if (!box->updateText(line.picture, line.nextKey, position)) return nullptr;
     if (line.tipSec >= 0.0f) box->showTipLayer(line.tipSec);
     if (!line.voice) return nullptr;
     Common::sound().play(line.voice);
