@@ -57,6 +57,7 @@ int HeadlessRunner::run()
     hooks.stepFrame = [this] { return stepFrame(); };
     hooks.saveFrame = [this](const std::string& path) { return saveFrame(path); };
     hooks.queueAnswer = [&dialogs](bool yes) { dialogs.queueAnswer(yes); };
+    hooks.topInset = RoundPlayer::bannerInset(m_javaSide);
 
     std::string round = m_options.roundPath;
     if (round.empty() && !m_options.roundWasGiven) round = RunOptions::findDefaultRound();

@@ -64,6 +64,7 @@ int WindowRunner::run()
         hooks.stepFrame = [this] { return stepFrame(); };
         hooks.saveFrame = [this](const std::string& path) { return saveFrame(path); };
         hooks.queueAnswer = [this](bool yes) { m_dialogs.queueAnswer(yes); };
+        hooks.topInset = RoundPlayer::bannerInset(m_javaSide);
         if (!RoundSession::play(m_options.roundPath, hooks, RunOptions::kOutFolder) && !m_closed) result = 1;
     }
     while (stepFrame() >= 0.0f) {

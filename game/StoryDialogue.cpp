@@ -1,6 +1,7 @@
 #include "game/StoryDialogue.h"
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "framework/touch/KTSprite.h"
 #include "app/SoundTemplate.h"
@@ -29,6 +30,11 @@ TextBoxDialog* StoryDialogue::createBox(engine::Node* page, int z,
     if (!box) return nullptr; // the engine has logged which file
     box->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     box->setPosition(engine::Vec2(visibleOrigin.x, visibleOrigin.y - belowOrigin));
+    // On a screen narrower than 16:9 (a taller phone) the box would run past the right edge
+    // with its text: it is scaled down to the visible width, from its bottom-left corner.
+    const float boxWidth = box->getContentSize().width;
+    const float visibleWidth = engine::Director::getInstance()->getVisibleSize().width;
+    if (boxWidth > 0.0f && visibleWidth < boxWidth) box->setScale(visibleWidth / boxWidth);
     page->addChild(box, z);
     box->setMarginHeight(kTextMargin);
     box->setOnTextClick(onTextClick);
