@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -36,6 +37,7 @@ HeadlessRunner::HeadlessRunner(GameApplication& app, JavaSideStandIn& javaSide, 
 int HeadlessRunner::run()
 {
     engine::Clock::useManualTime(true);
+    startClockOnToday();
     Director* director = Director::getInstance();
     director->setFrameSize(static_cast<float>(m_options.headlessWidth), static_cast<float>(m_options.headlessHeight));
     director->setDesignResolutionSize(GameApplication::kDesignWidth, GameApplication::kDesignHeight,
@@ -70,6 +72,20 @@ int HeadlessRunner::run()
     }
     m_javaSide.setDialogAnswerer(nullptr);   // the dialogs go out of scope here
     return ok ? 0 : 1;
+}
+
+void HeadlessRunner::startClockOnToday()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return;
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const std::time_t midnight = std::mktime(&local);
+    if (midnight == static_cast<std::time_t>(-1)) return;
+    engine::Clock::setMilliseconds(static_cast<int64_t>(midnight) * 1000 + engine::Clock::kManualStartMs);
 }
 
 // A headless round plays the program's first run every time: the stored flags of an earlier

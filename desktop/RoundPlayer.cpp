@@ -233,8 +233,11 @@ void RoundPlayer::shoot(const std::string& name)
     std::filesystem::create_directories(m_outFolder, ec);
     const std::string path = (std::filesystem::path(m_outFolder) / (name + ".png")).string();
     if (!m_hooks.saveFrame || !m_hooks.saveFrame(path)) {
+        // Said once: a folder that takes no pictures refuses every later shot the same way.
+        if (m_shotsOk && m_hooks.report)
+            m_hooks.report("could not write " + path + "; later shots that fail are only counted");
         m_shotsOk = false;
-        if (m_hooks.report) m_hooks.report("could not write " + path);
+        ++m_failedShots;
         return;
     }
     for (const std::string& known : m_shotPaths) {

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] const std::vector<std::string>& getShotPaths() const { return m_shotPaths; }
     // False once a shot could not be written.
     [[nodiscard]] bool haveAllShotsBeenWritten() const { return m_shotsOk; }
+    // Shots that could not be written (only the first is reported as it happens).
+    [[nodiscard]] int getFailedShotCount() const { return m_failedShots; }
 
     // `design` as the finger on its screen pixel reports it; false when the pixel is off
     // the frame.
@@ -85,5 +87,6 @@ private:
     std::string m_outFolder;
     std::vector<std::string> m_shotPaths;
     bool m_shotsOk = true;
+    int m_failedShots = 0;
     bool m_over = false;        // the program ended; no more frames
 };

@@ -1,4 +1,5 @@
-// The runner's answers to the game's questions: the script's first, then "Y" when headless.
+// The runner's answers to the game's questions: the script's first, then "N" when nobody can
+// answer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "bridge/JavaTransportCodes.h"
 #include "desktop/MessageBoxDialogs.h"
+#include "tests/support/TestStage.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST(MessageBoxDialogs, ReadsTheQuestionsTextByItsKind)
     }
 }
 
-TEST(MessageBoxDialogs, HeadlessAnswersTheScriptsAnswersInOrderThenYes)
+TEST(MessageBoxDialogs, HeadlessAnswersTheScriptsAnswersInOrderThenNo)
 {
     MessageBoxDialogs dialogs;
     dialogs.queueAnswer(false);
@@ -43,7 +45,23 @@ TEST(MessageBoxDialogs, HeadlessAnswersTheScriptsAnswersInOrderThenYes)
     dialogs.queueAnswer(false);
     std::vector<std::string> answers;
     for (int i = 0; i < 5; ++i) answers.push_back(dialogs.answer(JavaAction::kMessageYesNo, "Q"));
-    EXPECT_EQ(answers, (std::vector<std::string>{"N", "Y", "N", "Y", "Y"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"N", "Y", "N", "N", "N"}));
+}
+
+// The page base's questions that would wipe the player's work, asked with no box to show
+// them: never a "yes" on her behalf, and one line names the question.
+TEST(MessageBoxDialogs, QuestionWithoutABoxIsNotAnsweredYes)
+{
+    test::TestStage stage(32, 32);
+    MessageBoxDialogs dialogs;
+    for (const char* question : {"Are you sure you want to start over? All changes will be lost.",
+                                 "Reset?|Are you sure you want to reset?"}) {
+        SCOPED_TRACE(question);
+        stage.clearLog();
+        EXPECT_EQ(dialogs.answer(JavaAction::kMessageYesNo, question), "N");
+        EXPECT_TRUE(stage.logContains("answered N"));
+    }
+    EXPECT_EQ(dialogs.answer(JavaAction::kMessage3Button, "Rate us|Do you like it?|Yes|Later"), "N");
 }
 
 } // namespace
