@@ -17,7 +17,7 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxMeshVertices = std::numeric_limits<uint16_t>::max() + 1u;
-constexpr unsigned kImportFlags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+constexpr unsigned kImportFlags = aiProcess_Triangulate |
                                   aiProcess_LimitBoneWeights | aiProcess_GenSmoothNormals |
                                   aiProcess_FlipUVs | aiProcess_SortByPType;
 
