@@ -43,9 +43,14 @@ bool Sprite3D::initWithFile(const std::string& file)
     for (const ModelMesh& mesh : m_model->meshes)
         m_meshes.push_back(std::make_unique<Mesh3D>(&mesh));
     m_pose.reset(m_model);
+    // A material names its picture from the model's folder.
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
     for (size_t i = 0; i < m_meshes.size(); ++i) {
         const std::string& picture = m_model->meshes[i].texture;
-        if (!picture.empty()) m_meshes[i]->setTexture(TextureCache::getInstance()->addImage(picture));
+        if (picture.empty()) continue;
+        const std::string path = picture[0] == '/' ? picture : folder + picture;
+        m_meshes[i]->setTexture(TextureCache::getInstance()->addImage(path));
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/3d/Mesh3D.h"
 #include "engine/action/IntervalActions.h"
 #include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Scene.h"
 #include "framework/effects/DrawNode3D.h"
@@ -155,6 +156,19 @@ TEST_F(KTSprite3DTouch, RectanglesAndCloneFollowTheBoundingBox)
     EXPECT_EQ(copy->getUserString(), "wave:hello");
     EXPECT_EQ(copy->getCamera3d(), nullptr);
     EXPECT_EQ(KTSprite3D::create("3d/none.gltf", nullptr), nullptr);
+
+    // With a picture of its own, kept by the clone too.
+    KTSprite3D* pictured = KTSprite3D::create(kFigure, "debug/effects_picture.png", nullptr);
+    ASSERT_NE(pictured, nullptr);
+    EXPECT_EQ(pictured->getModelTextureFileName(), "debug/effects_picture.png");
+    EXPECT_NE(pictured->getMeshByIndex(0)->getTexture(), nullptr);
+    auto* pictureCopy = dynamic_cast<KTSprite3D*>(pictured->clone(false, false));
+    ASSERT_NE(pictureCopy, nullptr);
+    EXPECT_EQ(pictureCopy->getModelTextureFileName(), "debug/effects_picture.png");
+    // A missing picture leaves the model's own look and no name.
+    KTSprite3D* unpictured = KTSprite3D::create(kFigure, "debug/none.png", nullptr);
+    ASSERT_NE(unpictured, nullptr);
+    EXPECT_EQ(unpictured->getModelTextureFileName(), "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -285,6 +299,12 @@ TEST_F(KTSprite3DDrawing, DebugDrawingOutlinesTheTouchBoxInGreen)
     EXPECT_EQ(figure->getDebugDrawNode()->getParent(), figure);
     m_stage->stepFrame();
     EXPECT_EQ(figure->getDebugDrawNode()->getVertexCount(), 24);
+    EXPECT_TRUE(greenInColumns(20, 26, 95));
+
+    // A new GL context after the app comes back: the buffer is made and filled again.
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+        DrawNode3D::kEventComeToForeground);
+    m_stage->stepFrame();
     EXPECT_TRUE(greenInColumns(20, 26, 95));
 
     figure->setDebugDrawEnabled(false);
