@@ -14,7 +14,7 @@ class Scene;
 class EffectsTestPage {
 public:
     // Above the game's page numbers, out of the way of numbers that mean "no page".
-    static constexpr int kPageNumber = 90;
+    static constexpr int kPageNumber = 80;
     static constexpr const char* kPicture = "debug/effects_picture.png";
     static constexpr const char* kMask = "debug/effects_mask.png";
     static constexpr const char* kSoftPicture = "debug/effects_soft.png";

@@ -174,4 +174,9 @@ const char* const kMosaic = KT_FRAGMENT_HEAD
     "    gl_FragColor = sum / (m * m);\n"
     "}\n";
 
+#undef KT_HSL_BLEND
+#undef KT_FRAGMENT_HSL
+#undef KT_FRAGMENT_MASK
+#undef KT_FRAGMENT_HEAD
+
 } // namespace effectprograms
