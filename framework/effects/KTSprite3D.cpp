@@ -74,7 +74,6 @@ void KTSprite3D::setCamera3d(engine::Camera* camera)
 {
     if (camera == m_camera) return;
     engine::assignRetained(m_camera, camera);
-    if (m_debugNode) m_debugNode->setCamera(getCameraForDrawing());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -150,7 +149,6 @@ void KTSprite3D::setDebugDrawEnabled(bool enabled)
             }
             addChild(m_debugNode);
         }
-        m_debugNode->setCamera(getCameraForDrawing());
         drawDebugBox();
         schedule([this](float) { drawDebugBox(); }, kDebugDrawKey);
         return;
@@ -165,6 +163,8 @@ void KTSprite3D::setDebugDrawEnabled(bool enabled)
 void KTSprite3D::drawDebugBox()
 {
     if (!m_debugNode) return;
+    // The outline goes through the camera the model is drawn through now.
+    m_debugNode->setCamera(getCameraForDrawing());
     m_debugNode->clear();
     const engine::AABB box = getTouchAABB();
     if (box.isEmpty()) return;
