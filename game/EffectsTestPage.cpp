@@ -45,10 +45,11 @@ struct Tile {
     std::function<KTSprite*()> make;
 };
 
-template <typename Effect>
-KTSprite* withMask(Effect* sprite)
+template <typename Effect> KTSprite* withMask(Effect* sprite)
 {
-    if (sprite) sprite->setMaskTexture(engine::TextureCache::getInstance()->addImage(EffectsTestPage::kMask));
+    if (sprite)
+        sprite->setMaskTexture(
+            engine::TextureCache::getInstance()->addImage(EffectsTestPage::kMask));
     return sprite;
 }
 
@@ -110,17 +111,17 @@ engine::Scene* EffectsTestPage::createScene(void* /*data*/)
     engine::Scene* page = engine::Scene::create();
     if (!page) return nullptr;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (engine::LayerColor* background = engine::LayerColor::create(engine::Color4B(150, 160, 180, 255)))
+    if (engine::LayerColor* background =
+            engine::LayerColor::create(engine::Color4B(150, 160, 180, 255)))
         page->addChild(background, -1);
-    if (engine::Label* title =
-            engine::Label::createWithSystemFont("Effect sprites and 3D sprite", "sans-serif", kTitleSize)) {
+    if (engine::Label* title = engine::Label::createWithSystemFont("Effect sprites and 3D sprite",
+                                                                   "sans-serif", kTitleSize)) {
         title->setPosition(engine::Vec2(win.width / 2.0f - 60.0f, win.height - 70.0f));
         page->addChild(title);
     }
     // The way out: back to the welcome page.
-    auto* back = engine::MenuItemFont::create("Back", [](engine::Ref*) {
-        Loading::gotoScene(GameNumber::Home, nullptr);
-    });
+    auto* back = engine::MenuItemFont::create(
+        "Back", [](engine::Ref*) { Loading::gotoScene(GameNumber::Home, nullptr); });
     if (engine::Menu* menu = back ? engine::Menu::createWithItem(back) : nullptr) {
         menu->setPosition(engine::Vec2::ZERO);
         back->setPosition(engine::Vec2(win.width - 70.0f, win.height - 70.0f));
@@ -140,7 +141,8 @@ void EffectsTestPage::addEffects(engine::Node* page)
         addCaption(page, all[i].name, x, y - kCaptionBelow);
         KTSprite* sprite = all[i].make();
         if (!sprite) {
-            engine::logDebug("EffectsTestPage::addEffects", std::string("no sprite for ") + all[i].name);
+            engine::logDebug("EffectsTestPage::addEffects",
+                             std::string("no sprite for ") + all[i].name);
             continue;
         }
         sprite->setScale(kPictureScale);
@@ -151,7 +153,8 @@ void EffectsTestPage::addEffects(engine::Node* page)
 
 void EffectsTestPage::addFigure(engine::Scene* page)
 {
-    page->setDefaultCamera(engine::Camera::createDefault(engine::Director::getInstance()->getWinSize()));
+    page->setDefaultCamera(
+        engine::Camera::createDefault(engine::Director::getInstance()->getWinSize()));
     KTSprite3D* figure = KTSprite3D::create(kModel, nullptr);
     if (!figure) return; // logged by the reader
     figure->setPosition(kFigurePlace);

@@ -72,11 +72,13 @@ bool TestGameMenu::init()
         const int column = (number - 1) % kColumns;
         const int row = (number - 1) / kColumns;
         auto* item = number <= kLastPage
-                         ? engine::MenuItemFont::create(
-                               Common::getGameName(number),
-                               [this, number](engine::Ref* sender) { onMenuItemClick(sender, number); })
-                         : engine::MenuItemFont::create(
-                               "Effects", [this](engine::Ref* sender) { onMenuItemEffectsClick(sender); });
+                         ? engine::MenuItemFont::create(Common::getGameName(number),
+                                                        [this, number](engine::Ref* sender) {
+                                                            onMenuItemClick(sender, number);
+                                                        })
+                         : engine::MenuItemFont::create("Effects", [this](engine::Ref* sender) {
+                               onMenuItemEffectsClick(sender);
+                           });
         if (!item) continue;
         lastY = base - static_cast<float>(row) * kRowHeight;
         item->setPosition(engine::Vec2(

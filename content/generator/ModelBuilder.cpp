@@ -48,8 +48,7 @@ class Parser {
 public:
     Parser(const std::string& source, std::vector<std::string>& errors)
         : m_source(source), m_errors(errors)
-    {
-    }
+    {}
 
     bool parse(const std::string& text, Model& model);
 
@@ -75,8 +74,9 @@ private:
 std::string stripComment(const std::string& raw)
 {
     for (size_t at = raw.find('#'); at != std::string::npos; at = raw.find('#', at + 1)) {
-        bool colour = at + 7 <= raw.size() &&
-                      (at + 7 == raw.size() || std::isspace(static_cast<unsigned char>(raw[at + 7])));
+        bool colour =
+            at + 7 <= raw.size() &&
+            (at + 7 == raw.size() || std::isspace(static_cast<unsigned char>(raw[at + 7])));
         for (size_t i = at + 1; colour && i < at + 7; ++i)
             colour = std::isxdigit(static_cast<unsigned char>(raw[i])) != 0;
         if (!colour) return raw.substr(0, at);
@@ -102,15 +102,18 @@ void Parser::statement(int line, std::istringstream& words, const std::string& k
     if (kind == "joint") {
         Joint joint;
         std::string parent;
-        if (!(words >> joint.name >> parent >> joint.offset[0] >> joint.offset[1] >> joint.offset[2]))
+        if (!(words >> joint.name >> parent >> joint.offset[0] >> joint.offset[1] >>
+              joint.offset[2]))
             return fail(line, "joint takes NAME PARENT X Y Z");
         if (findJoint(model, joint.name) >= 0) return fail(line, "joint " + joint.name + " twice");
         joint.parent = parent == "-" ? -1 : findJoint(model, parent);
         if (parent != "-" && joint.parent < 0) return fail(line, "unknown parent " + parent);
         if (parent == "-" && !model.joints.empty()) return fail(line, "a second root joint");
         for (int i = 0; i < 3; ++i) {
-            joint.world[i] = joint.offset[i] +
-                             (joint.parent < 0 ? 0.0f : model.joints[static_cast<size_t>(joint.parent)].world[i]);
+            joint.world[i] =
+                joint.offset[i] + (joint.parent < 0
+                                       ? 0.0f
+                                       : model.joints[static_cast<size_t>(joint.parent)].world[i]);
         }
         model.joints.push_back(joint);
     } else if (kind == "box") {
@@ -123,7 +126,8 @@ void Parser::statement(int line, std::istringstream& words, const std::string& k
         box.joint = findJoint(model, joint);
         if (box.joint < 0) return fail(line, "unknown joint " + joint);
         if (!readColour(colour, box.colour)) return fail(line, "bad colour " + colour);
-        if (!(box.size[0] > 0 && box.size[1] > 0 && box.size[2] > 0)) return fail(line, "empty box");
+        if (!(box.size[0] > 0 && box.size[1] > 0 && box.size[2] > 0))
+            return fail(line, "empty box");
         model.boxes.push_back(box);
     } else if (kind == "animation") {
         Animation animation;
@@ -143,7 +147,8 @@ void Parser::statement(int line, std::istringstream& words, const std::string& k
         const int index = findJoint(model, joint);
         if (index < 0) return fail(line, "unknown joint " + joint);
         Animation& animation = model.animations.back();
-        if (key.time < 0.0f || key.time > animation.seconds) return fail(line, "key outside the animation");
+        if (key.time < 0.0f || key.time > animation.seconds)
+            return fail(line, "key outside the animation");
         std::vector<Key>& keys = animation.keys[index];
         if (!keys.empty() && key.time <= keys.back().time) return fail(line, "keys out of order");
         const float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
@@ -237,7 +242,7 @@ std::string number(float value)
 struct Mesh {
     std::vector<float> positions; // 3 a vertex
     std::vector<float> normals;
-    std::vector<float> colours; // 4
+    std::vector<float> colours;   // 4
     std::vector<uint16_t> joints; // 4
     std::vector<float> weights;   // 4
     std::vector<uint16_t> indices;
@@ -249,7 +254,8 @@ void addBox(const Model& model, const Box& box, Mesh& mesh)
 {
     // Each face: its normal axis and sign, and the two axes spanning it (counter-clockwise
     // seen from outside).
-    static const int kFaces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    static const int kFaces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0},
+                                     {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
     static const float kSigns[6] = {1, -1, 1, -1, 1, -1};
     const Joint& joint = model.joints[static_cast<size_t>(box.joint)];
     for (int f = 0; f < 6; ++f) {
@@ -277,8 +283,9 @@ void addBox(const Model& model, const Box& box, Mesh& mesh)
             const float weights[4] = {1, 0, 0, 0};
             mesh.weights.insert(mesh.weights.end(), weights, weights + 4);
         }
-        const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                  base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+        const uint16_t quad[6] = {
+            base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+            base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
         mesh.indices.insert(mesh.indices.end(), quad, quad + 6);
     }
 }
@@ -316,9 +323,11 @@ std::string minMax(const float* lo, const float* hi, int count)
 {
     std::ostringstream out;
     out << ",\"min\":[";
-    for (int i = 0; i < count; ++i) out << (i ? "," : "") << number(lo[i]);
+    for (int i = 0; i < count; ++i)
+        out << (i ? "," : "") << number(lo[i]);
     out << "],\"max\":[";
-    for (int i = 0; i < count; ++i) out << (i ? "," : "") << number(hi[i]);
+    for (int i = 0; i < count; ++i)
+        out << (i ? "," : "") << number(hi[i]);
     out << "]";
     return out.str();
 }
@@ -362,12 +371,13 @@ std::string Writer::animations(const Model& model)
             }
             const float lo = times.front();
             const float hi = times.back();
-            const size_t input = data(times, 0, kFloat, times.size(), "SCALAR", minMax(&lo, &hi, 1));
+            const size_t input =
+                data(times, 0, kFloat, times.size(), "SCALAR", minMax(&lo, &hi, 1));
             const size_t output = data(rotations, 0, kFloat, keys.size(), "VEC4");
             samplers << (index ? "," : "") << "{\"input\":" << input << ",\"output\":" << output
                      << ",\"interpolation\":\"LINEAR\"}";
-            channels << (index ? "," : "") << "{\"sampler\":" << index << ",\"target\":{\"node\":"
-                     << joint << ",\"path\":\"rotation\"}}";
+            channels << (index ? "," : "") << "{\"sampler\":" << index
+                     << ",\"target\":{\"node\":" << joint << ",\"path\":\"rotation\"}}";
             ++index;
         }
         out << (a ? "," : "") << "{\"name\":\"" << animation.name << "\",\"samplers\":["
@@ -380,22 +390,25 @@ std::string Writer::animations(const Model& model)
 std::string Writer::write(const Model& model)
 {
     Mesh mesh;
-    for (const Box& box : model.boxes) addBox(model, box, mesh);
+    for (const Box& box : model.boxes)
+        addBox(model, box, mesh);
     const size_t vertices = mesh.positions.size() / 3;
-    const size_t position = data(mesh.positions, kArrayBuffer, kFloat, vertices, "VEC3",
-                                 minMax(mesh.min, mesh.max, 3));
+    const size_t position =
+        data(mesh.positions, kArrayBuffer, kFloat, vertices, "VEC3", minMax(mesh.min, mesh.max, 3));
     const size_t normal = data(mesh.normals, kArrayBuffer, kFloat, vertices, "VEC3");
     const size_t colour = data(mesh.colours, kArrayBuffer, kFloat, vertices, "VEC4");
     const size_t joints = data(mesh.joints, kArrayBuffer, kUnsignedShort, vertices, "VEC4");
     const size_t weights = data(mesh.weights, kArrayBuffer, kFloat, vertices, "VEC4");
-    const size_t indices = data(mesh.indices, kElementArrayBuffer, kUnsignedShort, mesh.indices.size(), "SCALAR");
+    const size_t indices =
+        data(mesh.indices, kElementArrayBuffer, kUnsignedShort, mesh.indices.size(), "SCALAR");
 
     // Rest poses are translations only: the inverse bind matrix moves back by the joint's
     // rest position.
     std::vector<float> inverseBinds;
     for (const Joint& joint : model.joints) {
-        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
-                             -joint.world[0], -joint.world[1], -joint.world[2], 1};
+        const float m[16] = {
+            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -joint.world[0], -joint.world[1], -joint.world[2],
+            1};
         inverseBinds.insert(inverseBinds.end(), m, m + 16);
     }
     const size_t binds = data(inverseBinds, 0, kFloat, model.joints.size(), "MAT4");
@@ -405,9 +418,10 @@ std::string Writer::write(const Model& model)
     out << "{\"asset\":{\"version\":\"2.0\",\"generator\":\"content generator\"},\n";
     out << "\"scene\":0,\"scenes\":[{\"nodes\":[0," << model.joints.size() << "]}],\n";
     out << "\"nodes\":" << nodes(model) << ",\n";
-    out << "\"meshes\":[{\"name\":\"figure\",\"primitives\":[{\"attributes\":{\"POSITION\":" << position
-        << ",\"NORMAL\":" << normal << ",\"COLOR_0\":" << colour << ",\"JOINTS_0\":" << joints
-        << ",\"WEIGHTS_0\":" << weights << "},\"indices\":" << indices << ",\"mode\":4}]}],\n";
+    out << "\"meshes\":[{\"name\":\"figure\",\"primitives\":[{\"attributes\":{\"POSITION\":"
+        << position << ",\"NORMAL\":" << normal << ",\"COLOR_0\":" << colour
+        << ",\"JOINTS_0\":" << joints << ",\"WEIGHTS_0\":" << weights << "},\"indices\":" << indices
+        << ",\"mode\":4}]}],\n";
     std::string jointList;
     for (size_t j = 0; j < model.joints.size(); ++j)
         jointList += (j ? "," : "") + std::to_string(j);
@@ -415,9 +429,11 @@ std::string Writer::write(const Model& model)
         << ",\"skeleton\":0}],\n";
     if (!model.animations.empty()) out << "\"animations\":" << animationText << ",\n";
     out << "\"accessors\":[";
-    for (size_t i = 0; i < m_accessors.size(); ++i) out << (i ? ",\n" : "\n") << m_accessors[i];
+    for (size_t i = 0; i < m_accessors.size(); ++i)
+        out << (i ? ",\n" : "\n") << m_accessors[i];
     out << "],\n\"bufferViews\":[";
-    for (size_t i = 0; i < m_buffer.views().size(); ++i) out << (i ? ",\n" : "\n") << m_buffer.views()[i];
+    for (size_t i = 0; i < m_buffer.views().size(); ++i)
+        out << (i ? ",\n" : "\n") << m_buffer.views()[i];
     out << "],\n\"buffers\":[{\"byteLength\":" << m_buffer.size()
         << ",\"uri\":\"data:application/octet-stream;base64," << m_buffer.base64() << "\"}]}\n";
     return out.str();

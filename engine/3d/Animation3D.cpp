@@ -31,7 +31,8 @@ bool bracket(const std::vector<std::pair<float, Value>>& keys, float seconds, si
     return true;
 }
 
-Vec3 sampleVec3(const std::vector<std::pair<float, Vec3>>& keys, float seconds, const Vec3& fallback)
+Vec3 sampleVec3(const std::vector<std::pair<float, Vec3>>& keys, float seconds,
+                const Vec3& fallback)
 {
     size_t i = 0;
     float t = 0.0f;

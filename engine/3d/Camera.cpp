@@ -29,7 +29,8 @@ Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float ne
         return nullptr;
     }
     auto* camera = new (std::nothrow) Camera();
-    if (camera) camera->m_projection = Mat4::perspective(fieldOfView, aspectRatio, nearPlane, farPlane);
+    if (camera)
+        camera->m_projection = Mat4::perspective(fieldOfView, aspectRatio, nearPlane, farPlane);
     return made(camera);
 }
 
@@ -91,13 +92,14 @@ Vec3 Camera::unproject(const Size& viewSize, const Vec3& src) const
 
 Vec3 Camera::project(const Size& viewSize, const Vec3& world) const
 {
-    const Vec4 clip = getViewProjectionMatrix().transformVec4(Vec4{world.x, world.y, world.z, 1.0f});
+    const Vec4 clip =
+        getViewProjectionMatrix().transformVec4(Vec4{world.x, world.y, world.z, 1.0f});
     if (clip.w == 0.0f) return {};
     const float x = clip.x / clip.w;
     const float y = clip.y / clip.w;
     const float z = clip.z / clip.w;
-    return {(x + 1.0f) * 0.5f * viewSize.width, viewSize.height - (y + 1.0f) * 0.5f * viewSize.height,
-            (z + 1.0f) * 0.5f};
+    return {(x + 1.0f) * 0.5f * viewSize.width,
+            viewSize.height - (y + 1.0f) * 0.5f * viewSize.height, (z + 1.0f) * 0.5f};
 }
 
 } // namespace engine

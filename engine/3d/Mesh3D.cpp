@@ -25,9 +25,7 @@ uint8_t scaleByte(uint8_t value, float factor)
 
 } // namespace
 
-Mesh3D::Mesh3D(const ModelMesh* data) : m_data(data)
-{
-}
+Mesh3D::Mesh3D(const ModelMesh* data) : m_data(data) {}
 
 Mesh3D::~Mesh3D()
 {
@@ -97,7 +95,8 @@ void Mesh3D::update(const ModelPose& pose, const Color4B& color)
     const float alpha = color.a / 255.0f;
     for (size_t i = 0; i < source.size(); ++i) {
         const ModelVertex& v = source[i];
-        const float light = kAmbient + kDiffuse * std::max(0.0f, dot(m_normals[i], kLightDirection));
+        const float light =
+            kAmbient + kDiffuse * std::max(0.0f, dot(m_normals[i], kLightDirection));
         const float shade = light * alpha;
         V3F_C4B_T2F& out = m_vertices[i];
         out.vertices = m_positions[i];

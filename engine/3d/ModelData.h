@@ -54,7 +54,7 @@ struct ModelChannel {
 
 struct ModelAnimation {
     std::string name;
-    float duration = 0.0f; // seconds
+    float duration = 0.0f;                        // seconds
     std::map<std::string, ModelChannel> channels; // by node name
 };
 

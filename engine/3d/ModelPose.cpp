@@ -40,7 +40,8 @@ void ModelPose::updateGlobals() const
 {
     for (size_t i = 0; i < m_locals.size(); ++i) {
         const int parent = m_model->nodes[i].parent;
-        m_globals[i] = parent < 0 ? m_locals[i] : m_globals[static_cast<size_t>(parent)] * m_locals[i];
+        m_globals[i] =
+            parent < 0 ? m_locals[i] : m_globals[static_cast<size_t>(parent)] * m_locals[i];
     }
     m_dirty = false;
 }

@@ -17,7 +17,10 @@ public:
     // -1 when unknown.
     [[nodiscard]] int findNode(const std::string& name) const;
     void setLocal(int node, const Mat4& local);
-    [[nodiscard]] const Mat4& getLocal(int node) const { return m_locals[static_cast<size_t>(node)]; }
+    [[nodiscard]] const Mat4& getLocal(int node) const
+    {
+        return m_locals[static_cast<size_t>(node)];
+    }
     // Node to model space (parents first, so one pass).
     [[nodiscard]] const Mat4& getGlobal(int node) const;
     [[nodiscard]] size_t getNodeCount() const { return m_locals.size(); }

@@ -17,9 +17,9 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxMeshVertices = std::numeric_limits<uint16_t>::max() + 1u;
-constexpr unsigned kImportFlags = aiProcess_Triangulate |
-                                  aiProcess_LimitBoneWeights | aiProcess_GenSmoothNormals |
-                                  aiProcess_FlipUVs | aiProcess_SortByPType;
+constexpr unsigned kImportFlags = aiProcess_Triangulate | aiProcess_LimitBoneWeights |
+                                  aiProcess_GenSmoothNormals | aiProcess_FlipUVs |
+                                  aiProcess_SortByPType;
 
 // Assimp matrices are row-major (a1..a4 the first row); ours are column-major.
 Mat4 toMat4(const aiMatrix4x4& a)
@@ -79,7 +79,8 @@ bool readSkin(const aiMesh* source, const ModelData& model, ModelMesh& mesh)
         const aiBone* bone = source->mBones[b];
         const int node = model.findNode(bone->mName.C_Str());
         if (node < 0) {
-            logDebug("ModelReader::read", std::string("joint without a node: ") + bone->mName.C_Str());
+            logDebug("ModelReader::read",
+                     std::string("joint without a node: ") + bone->mName.C_Str());
             return false;
         }
         mesh.bones.push_back({node, toMat4(bone->mOffsetMatrix)});

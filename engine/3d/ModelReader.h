@@ -16,9 +16,8 @@ public:
     // Files are parsed again on each call: a read model is shared by whoever keeps it.
     [[nodiscard]] static std::shared_ptr<const ModelData> read(const std::string& file);
     // The same from bytes in memory; `hint` is the file extension ("gltf", "fbx").
-    [[nodiscard]] static std::shared_ptr<const ModelData> readFromMemory(const unsigned char* data,
-                                                                         size_t size,
-                                                                         const std::string& hint);
+    [[nodiscard]] static std::shared_ptr<const ModelData>
+    readFromMemory(const unsigned char* data, size_t size, const std::string& hint);
 };
 
 } // namespace engine

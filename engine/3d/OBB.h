@@ -8,7 +8,7 @@ namespace engine {
 struct OBB {
     Vec3 center;
     Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    Vec3 extents; // half sizes, >= 0
+    Vec3 extents;      // half sizes, >= 0
     bool empty = true; // made from an empty box (or default): holds nothing, is never hit
 
     OBB() = default;

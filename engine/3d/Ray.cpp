@@ -8,9 +8,7 @@
 
 namespace engine {
 
-Ray::Ray(const Vec3& from, const Vec3& towards) : origin(from), direction(normalized(towards))
-{
-}
+Ray::Ray(const Vec3& from, const Vec3& towards) : origin(from), direction(normalized(towards)) {}
 
 // Slab test in the box's own axes.
 bool Ray::intersects(const OBB& box, float* distance) const

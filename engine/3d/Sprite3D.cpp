@@ -145,11 +145,13 @@ void Sprite3D::drawMeshes(Renderer* renderer, const Mat4& transform)
         const std::vector<V3F_C4B_T2F>& vertices = mesh->getVertices();
         const std::vector<uint16_t>& indices = mesh->getIndices();
         cache->bindArrayBuffer(m_vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V3F_C4B_T2F)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(vertices.size() * sizeof(V3F_C4B_T2F)),
                      vertices.data(), GL_STREAM_DRAW);
         cache->bindElementArrayBuffer(m_indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
-                     indices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STREAM_DRAW);
         glEnableVertexAttribArray(GLProgram::kAttributePosition);
         glEnableVertexAttribArray(GLProgram::kAttributeColor);
         glEnableVertexAttribArray(GLProgram::kAttributeTexCoord);
@@ -159,7 +161,8 @@ void Sprite3D::drawMeshes(Renderer* renderer, const Mat4& transform)
                               reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
         glVertexAttribPointer(GLProgram::kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT,
+                       nullptr);
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(vertices.size());
     }

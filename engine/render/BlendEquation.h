@@ -11,9 +11,12 @@ enum class BlendEquation { Add, Subtract, ReverseSubtract };
 [[nodiscard]] constexpr GLenum toGLBlendEquation(BlendEquation equation)
 {
     switch (equation) {
-    case BlendEquation::Subtract: return GL_FUNC_SUBTRACT;
-    case BlendEquation::ReverseSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendEquation::Add: break;
+    case BlendEquation::Subtract:
+        return GL_FUNC_SUBTRACT;
+    case BlendEquation::ReverseSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendEquation::Add:
+        break;
     }
     return GL_FUNC_ADD;
 }

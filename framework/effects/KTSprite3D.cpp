@@ -78,7 +78,7 @@ void KTSprite3D::setCamera3d(engine::Camera* camera)
 
 // ---------------------------------------------------------------------------------------------
 engine::Action* KTSprite3D::playAnimation(float fromTime, float duration, int repeatCount,
-                                         bool stopOthers)
+                                          bool stopOthers)
 {
     return playAnimation("", "", fromTime, duration, repeatCount, stopOthers);
 }

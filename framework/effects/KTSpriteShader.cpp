@@ -63,8 +63,7 @@ bool KTSpriteShader::initWithTexture(engine::Texture2D* texture, const engine::R
     return true;
 }
 
-void KTSpriteShader::draw(engine::Renderer* renderer, const engine::Mat4& transform,
-                          uint32_t flags)
+void KTSpriteShader::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags)
 {
     if (renderer && m_shaderState && getProgramState() == m_shaderState) onDraw(transform, flags);
     KTSpriteBlendEquation::draw(renderer, transform, flags);

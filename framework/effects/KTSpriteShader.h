@@ -45,8 +45,7 @@ public:
 
     // Makes an effect sprite of the whole picture of `file`; null when it cannot be loaded
     // or its program does not compile.
-    template <typename Effect>
-    static Effect* createEffect(const std::string& file)
+    template <typename Effect> static Effect* createEffect(const std::string& file)
     {
         auto* sprite = new (std::nothrow) Effect();
         if (sprite && sprite->initWithFile(file, true) && sprite->hasShaderProgram()) {

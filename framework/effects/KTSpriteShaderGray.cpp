@@ -20,7 +20,8 @@ KTSpriteShaderGray* KTSpriteShaderGray::create(const std::string& file)
 
 engine::GLProgram* KTSpriteShaderGray::getShader()
 {
-    return KTSpriteShader::addShader(engine::GLProgram::kShaderGray, engine::shaders::kGrayFragment);
+    return KTSpriteShader::addShader(engine::GLProgram::kShaderGray,
+                                     engine::shaders::kGrayFragment);
 }
 
 void KTSpriteShaderGray::onInit()

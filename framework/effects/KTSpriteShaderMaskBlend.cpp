@@ -2,9 +2,15 @@
 
 #include "framework/effects/KTSpriteShaderPrograms.h"
 
-#define KT_MASK_BLEND_PROGRAM(Class, text, name)                                             \
-    const char* Class::getShaderFrag() const { return text; }                                \
-    const char* Class::getShaderName() const { return name; }
+#define KT_MASK_BLEND_PROGRAM(Class, text, name)                                                   \
+    const char* Class::getShaderFrag() const                                                       \
+    {                                                                                              \
+        return text;                                                                               \
+    }                                                                                              \
+    const char* Class::getShaderName() const                                                       \
+    {                                                                                              \
+        return name;                                                                               \
+    }
 
 KT_MASK_BLEND_PROGRAM(KTSpriteShaderMultiply, effectprograms::kMultiply, "multiply")
 KT_MASK_BLEND_PROGRAM(KTSpriteShaderScreen, effectprograms::kScreen, "screen")

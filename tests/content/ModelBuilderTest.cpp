@@ -78,9 +78,11 @@ TEST(ModelBuilder, BadLinesAreReportedWithTheirPlace)
         {"joint a - 0 0 0\njoint b - 0 0 0\n", "m.model.txt:2: a second root joint"},
         {"joint a - 0 0 0\nbox a 0 0 0 1 1 1 red\n", "bad colour red"},
         {"joint a - 0 0 0\nbox a 0 0 0 1 0 1 #ffffff\n", "empty box"},
-        {"joint a - 0 0 0\nbox a 0 0 0 1 1 1 #ffffff\nkey a 0 rotate 0 0 1 0\n", "key before any animation"},
+        {"joint a - 0 0 0\nbox a 0 0 0 1 1 1 #ffffff\nkey a 0 rotate 0 0 1 0\n",
+         "key before any animation"},
         {"joint a - 0 0 0\nbox a 0 0 0 1 1 1 #ffffff\nanimation x 1\nkey a 0.5 rotate 0 0 1 0\n"
-         "key a 0.2 rotate 0 0 1 0\n", "m.model.txt:5: keys out of order"},
+         "key a 0.2 rotate 0 0 1 0\n",
+         "m.model.txt:5: keys out of order"},
         {"joint a - 0 0 0\nbox a 0 0 0 1 1 1 #ffffff\nanimation x 1\nkey a 2 rotate 0 0 1 0\n",
          "key outside the animation"},
         {"joint a - 0 0 0\n", "no boxes"},
@@ -90,7 +92,8 @@ TEST(ModelBuilder, BadLinesAreReportedWithTheirPlace)
         std::vector<std::string> errors;
         EXPECT_EQ(ModelBuilder::build(c.text, "m.model.txt", errors), "") << c.expected;
         bool found = false;
-        for (const std::string& error : errors) found = found || error.find(c.expected) != std::string::npos;
+        for (const std::string& error : errors)
+            found = found || error.find(c.expected) != std::string::npos;
         EXPECT_TRUE(found) << c.expected << (errors.empty() ? "" : " got: " + errors.front());
     }
 }
@@ -109,7 +112,8 @@ TEST(ModelBuilder, TheGeneratorWritesTheGltfInsteadOfTheDescription)
     options.outputRoot = (folder / "out").string();
     ContentGenerator::Summary summary;
     std::vector<std::string> errors;
-    EXPECT_TRUE(ContentGenerator::run(options, summary, errors)) << (errors.empty() ? "" : errors.front());
+    EXPECT_TRUE(ContentGenerator::run(options, summary, errors))
+        << (errors.empty() ? "" : errors.front());
     EXPECT_TRUE(fs::is_regular_file(folder / "out/3d/arm.gltf"));
     EXPECT_FALSE(fs::exists(folder / "out/3d/arm.model.txt"));
     // A broken description fails the run.

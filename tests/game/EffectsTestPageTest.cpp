@@ -21,7 +21,8 @@ using EffectsDebugPage = PBaseFixture;
 void forEachNode(engine::Node* node, const std::function<void(engine::Node*)>& visit)
 {
     visit(node);
-    for (engine::Node* child : node->getChildren()) forEachNode(child, visit);
+    for (engine::Node* child : node->getChildren())
+        forEachNode(child, visit);
 }
 
 // The debug menu's "Effects" entry goes to the effects page.

@@ -43,7 +43,8 @@ TEST(ModelReading, MissingAndBrokenFilesGiveNothing)
     test::TestStage stage(64, 64);
     EXPECT_FALSE(ModelReader::read("3d/nothing.gltf"));
     EXPECT_TRUE(stage.logContains("ModelReader::read"));
-    const std::string broken = R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":7}}]}]})";
+    const std::string broken =
+        R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":7}}]}]})";
     EXPECT_FALSE(ModelReader::readFromMemory(reinterpret_cast<const unsigned char*>(broken.data()),
                                              broken.size(), "gltf"));
     EXPECT_FALSE(ModelReader::readFromMemory(nullptr, 0, "gltf"));

@@ -91,7 +91,8 @@ TEST(RayPicking, TheDefaultCameraMapsViewPointsOntoTheDesignPlane)
         const float t = -nearPoint.z / direction.z;
         const Vec3 onPlane = add(nearPoint, scaled(direction, t));
         EXPECT_NEAR(onPlane.x, p.x, 0.2f); // float precision of the inverse, well below a pixel
-        EXPECT_NEAR(onPlane.y, design.height - p.y, 0.2f); // float precision of the inverse, well below a pixel
+        EXPECT_NEAR(onPlane.y, design.height - p.y,
+                    0.2f); // float precision of the inverse, well below a pixel
         const Vec3 back = camera->project(design, onPlane);
         EXPECT_NEAR(back.x, p.x, 0.2f); // float precision of the inverse, well below a pixel
         EXPECT_NEAR(back.y, p.y, 0.2f); // float precision of the inverse, well below a pixel

@@ -23,7 +23,8 @@ protected:
     void equationCommand(BlendEquation equation)
     {
         Renderer* renderer = m_renderer.get();
-        renderer->addCustomCommand(0.0f, [renderer, equation] { renderer->setBlendEquation(equation); });
+        renderer->addCustomCommand(0.0f,
+                                   [renderer, equation] { renderer->setBlendEquation(equation); });
     }
 };
 
@@ -37,7 +38,7 @@ TEST_F(RendererDrawState, EachBlendEquationHoldsUntilTheNextCommandChangesIt)
     const Case cases[] = {
         {BlendEquation::Add, Color4B(228, 100, 100, 255)},
         // The alpha follows the equation too.
-        {BlendEquation::Subtract, Color4B(28, 0, 0, 0)},          // picture - what is there
+        {BlendEquation::Subtract, Color4B(28, 0, 0, 0)},           // picture - what is there
         {BlendEquation::ReverseSubtract, Color4B(0, 100, 100, 0)}, // what is there - picture
     };
     float x = 0.0f;
@@ -51,7 +52,8 @@ TEST_F(RendererDrawState, EachBlendEquationHoldsUntilTheNextCommandChangesIt)
     m_renderer->render();
     x = 0.0f;
     for (const Case& c : cases) {
-        EXPECT_TRUE(regionIs(Rect(x + 2, 2, 12, 12), c.expected, 3)) << static_cast<int>(c.equation);
+        EXPECT_TRUE(regionIs(Rect(x + 2, 2, 12, 12), c.expected, 3))
+            << static_cast<int>(c.equation);
         x += 16.0f;
     }
     EXPECT_TRUE(regionIs(Rect(50, 2, 12, 12), cases[0].expected, 3));

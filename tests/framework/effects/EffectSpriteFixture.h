@@ -50,8 +50,9 @@ protected:
         engine::Image* screen = stage().captureScreen();
         if (!screen) return engine::Color4B(1, 2, 3, 4);
         const int y = screen->getHeight() - 1 - row;
-        const uint8_t* p = screen->getData() +
-                           (static_cast<size_t>(y) * screen->getWidth() + static_cast<size_t>(column)) * 4;
+        const uint8_t* p =
+            screen->getData() +
+            (static_cast<size_t>(y) * screen->getWidth() + static_cast<size_t>(column)) * 4;
         return engine::Color4B(p[0], p[1], p[2], p[3]);
     }
     // The next pixel() draws a new frame.

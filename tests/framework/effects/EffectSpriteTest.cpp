@@ -25,8 +25,8 @@
 
 namespace {
 
-using engine::Color4B;
 using effects_test::EffectDrawing;
+using engine::Color4B;
 
 const Color4B kWhite(255, 255, 255, 255);
 const Color4B kBlack(0, 0, 0, 255);
@@ -46,7 +46,9 @@ Hsl toHsl(const Color4B& c)
     const float l = (hi + lo) / 2.0f, d = hi - lo;
     if (d < 1e-5f) return {0.0f, 0.0f, l};
     const float s = l > 0.5f ? d / (2.0f - hi - lo) : d / (hi + lo);
-    float h = hi == r ? (g - b) / d + (g < b ? 6.0f : 0.0f) : hi == g ? (b - r) / d + 2.0f : (r - g) / d + 4.0f;
+    float h = hi == r   ? (g - b) / d + (g < b ? 6.0f : 0.0f)
+              : hi == g ? (b - r) / d + 2.0f
+                        : (r - g) / d + 4.0f;
     return {h / 6.0f, s, l};
 }
 
@@ -62,7 +64,9 @@ float hueChannel(float p, float q, float t)
 
 Color4B fromHsl(const Hsl& c)
 {
-    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     if (c.s <= 0.0f) return Color4B(byte(c.l), byte(c.l), byte(c.l), 255);
     const float q = c.l < 0.5f ? c.l * (1.0f + c.s) : c.l + c.s - c.l * c.s;
     const float p = 2.0f * c.l - q;
@@ -104,13 +108,19 @@ TEST_F(EffectSprites, EveryMaskBlendCombinesPictureAndMask)
         Color4B expected;
     };
     const std::vector<Case> cases = {
-        {"multiply", [] { return KTSpriteShaderMultiply::create("picture.png"); }, Color4B(0, 50, 50, 255)},
-        {"screen", [] { return KTSpriteShaderScreen::create("picture.png"); }, Color4B(200, 178, 255, 255)},
-        {"overlay", [] { return KTSpriteShaderOverlay::create("picture.png"); }, Color4B(145, 100, 100, 255)},
+        {"multiply", [] { return KTSpriteShaderMultiply::create("picture.png"); },
+         Color4B(0, 50, 50, 255)},
+        {"screen", [] { return KTSpriteShaderScreen::create("picture.png"); },
+         Color4B(200, 178, 255, 255)},
+        {"overlay", [] { return KTSpriteShaderOverlay::create("picture.png"); },
+         Color4B(145, 100, 100, 255)},
         {"hue", [] { return KTSpriteShaderHue::create("picture.png"); }, fromHsl({m.h, t.s, t.l})},
-        {"saturation", [] { return KTSpriteShaderSaturation::create("picture.png"); }, fromHsl({t.h, m.s, t.l})},
-        {"color", [] { return KTSpriteShaderColor::create("picture.png"); }, fromHsl({m.h, m.s, t.l})},
-        {"luminosity", [] { return KTSpriteShaderLuminosity::create("picture.png"); }, fromHsl({t.h, t.s, m.l})},
+        {"saturation", [] { return KTSpriteShaderSaturation::create("picture.png"); },
+         fromHsl({t.h, m.s, t.l})},
+        {"color", [] { return KTSpriteShaderColor::create("picture.png"); },
+         fromHsl({m.h, m.s, t.l})},
+        {"luminosity", [] { return KTSpriteShaderLuminosity::create("picture.png"); },
+         fromHsl({t.h, t.s, m.l})},
     };
     engine::Texture2D* mask = engine::TextureCache::getInstance()->addImage("mask.png");
     ASSERT_NE(mask, nullptr);

@@ -109,7 +109,8 @@ TEST_F(KTSprite3DTouch, TheSceneCameraOrItsOwnCameraCarriesTheTouch)
 
 TEST_F(KTSprite3DTouch, ACustomisedBoxIsUsedEvenWithTheMeshesHiddenUntilCancelled)
 {
-    KTSprite3D* figure = addFigure(engine::Camera::createDefault(engine::Director::getInstance()->getWinSize()));
+    KTSprite3D* figure =
+        addFigure(engine::Camera::createDefault(engine::Director::getInstance()->getWinSize()));
     ASSERT_NE(figure, nullptr);
     ASSERT_EQ(figure->getMeshCount(), 1u);
     figure->getMeshByIndex(0)->setVisible(false);
@@ -246,7 +247,8 @@ protected:
         if (!screen) return engine::Color4B(1, 2, 3, 4);
         const int x = static_cast<int>(design.x / 8.0f);
         const int y = screen->getHeight() - 1 - static_cast<int>((design.y - 1.5f) / 8.0f);
-        const uint8_t* p = screen->getData() + (static_cast<size_t>(y) * screen->getWidth() + x) * 4;
+        const uint8_t* p =
+            screen->getData() + (static_cast<size_t>(y) * screen->getWidth() + x) * 4;
         return engine::Color4B(p[0], p[1], p[2], p[3]);
     }
     static bool isArmRed(const engine::Color4B& c) { return c.r > 150 && c.g < 100 && c.b < 100; }
@@ -271,7 +273,8 @@ TEST_F(KTSprite3DDrawing, TheAnimatedModelIsDrawnAtTwoPosesAtTwoTimes)
     EXPECT_TRUE(isArmRed(pixelAt(armUp)));
 
     // The same through the scene's default camera, which sees the page plane as the 2D view.
-    m_scene->setDefaultCamera(engine::Camera::createDefault(engine::Director::getInstance()->getWinSize()));
+    m_scene->setDefaultCamera(
+        engine::Camera::createDefault(engine::Director::getInstance()->getWinSize()));
     m_stage->stepSeconds(1.0f); // back at rest
     EXPECT_TRUE(isArmRed(pixelAt(armRight)));
     EXPECT_TRUE(isBackground(pixelAt(armUp)));
@@ -285,8 +288,9 @@ TEST_F(KTSprite3DDrawing, DebugDrawingOutlinesTheTouchBoxInGreen)
         engine::Image* screen = m_stage->captureScreen();
         if (!screen) return false;
         for (int x = from; x <= to; ++x) {
-            const uint8_t* p = screen->getData() +
-                               (static_cast<size_t>(screen->getHeight() - 1 - row) * screen->getWidth() + x) * 4;
+            const uint8_t* p =
+                screen->getData() +
+                (static_cast<size_t>(screen->getHeight() - 1 - row) * screen->getWidth() + x) * 4;
             if (p[1] > 150 && p[0] < 80 && p[2] < 80) return true;
         }
         return false;
