@@ -292,8 +292,26 @@ TEST_F(BlendEquationSprites, SubtractModesRestoreTheAddEquationForTheNextNode)
     EXPECT_TRUE(near(pixel(4, 4), Color4B(228, 100, 100, 255)));
 }
 
-TEST_F(BlendEquationSprites, MissingPicturesMakeNoEffectSprite)
+// An effect whose program does not compile.
+class BrokenEffect : public KTSpriteShader {
+public:
+    static BrokenEffect* create(const std::string& file)
+    {
+        return createEffect<BrokenEffect>(file);
+    }
+
+protected:
+    friend class KTSpriteShader;
+    [[nodiscard]] const char* getShaderFrag() const override { return "void main() { oops }"; }
+    [[nodiscard]] const char* getShaderName() const override { return "broken-for-test"; }
+};
+
+TEST_F(BlendEquationSprites, MissingPicturesAndBrokenProgramsMakeNoEffectSprite)
 {
+    writePicture("picture.png", kPicture);
+    EXPECT_EQ(BrokenEffect::create("picture.png"), nullptr);
+    EXPECT_TRUE(stage().logContains("KTSpriteShader::addShader"));
+    EXPECT_EQ(KTSpriteShader::getShader("broken-for-test"), nullptr); // nothing cached
     EXPECT_EQ(KTSpriteBlendEquation::create("none/missing.png"), nullptr);
     EXPECT_EQ(KTSpriteShaderBlur::create("none/missing.png"), nullptr);
     EXPECT_EQ(KTSpriteShaderGray::create("none/missing.png"), nullptr);
