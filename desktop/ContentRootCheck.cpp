@@ -30,7 +30,8 @@ bool ContentRootCheck::check(const std::string& root, std::string& problem)
 
 std::string ContentRootCheck::advice(const std::string& root, const std::string& problem)
 {
-    return "play: no game content: the content root " + root + " " + problem + ".\n"
+    return "play: no game content: the content root " + root + " " + problem +
+           ".\n"
            "play: the build generates it beside the program: run `make play`, or\n"
            "play:   cmake --build --preset release --target kt_content\n"
            "play: or set KT_CONTENT_ROOT to a folder that holds a built content root.\n";

@@ -13,6 +13,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "framework/layout/KTLayerJson.h"
+#include "game/P011.h"
 #include "tests/app/LoadingTestFixture.h"
 
 namespace {
@@ -335,6 +336,25 @@ TEST_F(LoadingFlowTest, LoadingLayerSwallowsTouches)
     m_stage->stepFrame();
     m_stage->tap({384.0f, 600.0f});
     EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The real select page with its layout missing from the content root: no loading layer is
+// left swallowing touches, and the page shown before comes back.
+TEST_F(LoadingFlowTest, RealPageWhoseLayoutIsMissingLeavesNoLoadingLayer)
+{
+    KTUtils::start(); // the page base's banner asks the bridge for its size
+    PLoader::ScopedOverride select(GameNumber::Menu, P011::createScene, P011::asyncLoadSceneResource);
+    Loading::s_shownGameNumber = 2;
+    ASSERT_NE(Loading::gotoScene(GameNumber::Menu, nullptr), nullptr);
+    m_stage->stepSeconds(5.0f);
+    EXPECT_TRUE(m_stage->logContains("json/selectPage.json"));
+    EXPECT_EQ(loadingOnStage(), nullptr);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_EQ(shownPage(), pageName(2));
 }
 
 } // namespace

@@ -50,7 +50,7 @@ struct Shape {
 }
 
 constexpr Shape kShapes[] = {
-    {"16:9", 1080, 1920}, {"18:9", 1080, 2160},      {"19.5:9", 1080, 2340},
+    {"16:9", 1080, 1920}, {"18:9", 1080, 2160},       {"19.5:9", 1080, 2340},
     {"20:9", 1080, 2400}, {"4:3 tablet", 1536, 2048}, {"the headless default", 540, 960},
 };
 
@@ -164,7 +164,8 @@ protected:
 TEST_P(OpeningRoundShapes, TouchesReachTheirNodesAndSpeechStaysOnScreen)
 {
     RoundScript script;
-    ASSERT_TRUE(RoundScript::loadFile(std::string(KT_SOURCE_DIR) + "/" + RunOptions::kDefaultRound, script));
+    ASSERT_TRUE(RoundScript::loadFile(std::string(KT_SOURCE_DIR) + "/" + RunOptions::kDefaultRound,
+                                      script));
     ASSERT_TRUE(script.getProblems().empty());
 
     RoundPlayer::Hooks hooks;
