@@ -6,7 +6,16 @@
 #include <vector>
 
 #include "bridge/JavaTransportCodes.h"
+#include "app/GameNumber.h"
+#include "app/Loading.h"
+#include "app/PLoader.h"
+#include "bridge/KTUtils.h"
+#include "desktop/JavaSideStandIn.h"
 #include "desktop/MessageBoxDialogs.h"
+#include "engine/scene/Scene.h"
+#include "game/P011.h"
+#include "game/PBase.h"
+#include "tests/support/GameTestEnvironment.h"
 #include "tests/support/TestStage.h"
 
 namespace {
@@ -62,6 +71,45 @@ TEST(MessageBoxDialogs, QuestionWithoutABoxIsNotAnsweredYes)
         EXPECT_TRUE(stage.logContains("answered N"));
     }
     EXPECT_EQ(dialogs.answer(JavaAction::kMessage3Button, "Rate us|Do you like it?|Yes|Later"), "N");
+}
+
+} // namespace
+
+namespace {
+
+// The page base's "start over?" with nobody to show it to: the answer is "no", so the page
+// stays and nothing of the player's run is cleared.
+TEST(MessageBoxDialogs, StartOverWithoutABoxKeepsThePage)
+{
+    test::GameTestEnvironment game;
+    test::TestStage* stage = game.start(96, 170);
+    KTUtils::start();
+    PBase::resetRunState();
+    test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
+    MessageBoxDialogs dialogs;
+    dialogs.install(*game.java());
+    int homeBuilt = 0;
+    {
+        PLoader::ScopedOverride home(GameNumber::Home, [&homeBuilt](void*) {
+            ++homeBuilt;
+            return engine::Scene::create();
+        }, nullptr);
+        engine::Scene* scene = P011::createScene(nullptr);
+        ASSERT_NE(scene, nullptr);
+        auto* page = dynamic_cast<P011*>(scene->getChildren().front());
+        ASSERT_NE(page, nullptr);
+        stage->runScene(scene);
+        stage->stepFrame();
+        engine::Node* homeEntry = engine::Node::create();
+        homeEntry->setTag(PBase::kTagHome);
+        page->onPopupMenuClick(homeEntry, nullptr);
+        stage->stepSeconds(1.0f);
+        EXPECT_EQ(homeBuilt, 0);
+        EXPECT_TRUE(stage->logContains("answered N: Are you sure you want to start over?"));
+        EXPECT_EQ(game.java()->countRequests(JavaAction::kMessageYesNo), 1u);
+        game.java()->setDialogAnswerer(nullptr);
+        game.stop();
+    }
 }
 
 } // namespace
