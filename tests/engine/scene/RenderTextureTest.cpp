@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/director/Director.h"
@@ -281,6 +282,64 @@ TEST_F(RenderTextureDraw, AsANodeItShowsUprightAtItsZOrder)
 
     target->setOpacity(128);
     EXPECT_TRUE(regionIs(drawFrame(), Rect(8, 16, 16, 16), Color4B(128, 0, 0, 255), 3));
+}
+
+// A node that, when visited, paints a square into a render texture and ends it there, as the
+// painting nodes do on every refresh.
+class PaintingInVisit : public engine::Node {
+public:
+    static PaintingInVisit* create(RenderTexture* target)
+    {
+        auto* node = new (std::nothrow) PaintingInVisit();
+        if (!node || !node->init()) {
+            delete node;
+            return nullptr;
+        }
+        node->m_target = target;
+        node->autorelease();
+        return node;
+    }
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override
+    {
+        engine::Node::visit(renderer, parentTransform, parentFlags);
+        m_target->begin();
+        square(kBlue, 0, 0, 4)->visit();
+        m_target->end();
+        ++m_visits;
+    }
+    int m_visits = 0;
+
+private:
+    RenderTexture* m_target = nullptr;
+};
+
+// Ending a render texture mid-visit runs the texture's own commands only: a node of global z 1
+// visited before it still draws above a node of global z 0 visited after it.
+TEST_F(RenderTextureDraw, EndedInsideAVisitKeepsTheScreensGlobalZOrder)
+{
+    for (const bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "queued" : "immediate");
+        RenderTexture* target = RenderTexture::create(8, 8);
+        ASSERT_NE(target, nullptr);
+        target->setQueueRenderMode(queued);
+        target->retain();
+        Sprite* above = square(kRed, 0, 0, 32);
+        above->setGlobalZOrder(1.0f);
+        Sprite* below = square(kGreen, 16, 16, 32);
+        PaintingInVisit* painter = PaintingInVisit::create(target);
+        m_scene->addChild(above);
+        m_scene->addChild(painter);
+        m_scene->addChild(below);
+
+        Image* frame = drawFrame();
+        EXPECT_EQ(painter->m_visits, 1);
+        EXPECT_TRUE(regionIs(frame, Rect(0, 0, 32, 32), kRed));   // above the green one
+        EXPECT_TRUE(regionIs(frame, Rect(32, 32, 16, 16), kGreen)); // where only it lies
+        EXPECT_TRUE(regionIs(contentOf(target), Rect(0, 0, 4, 4), kBlue, 0));
+        m_scene->removeAllChildren();
+        target->release();
+    }
 }
 
 TEST_F(RenderTextureDraw, UnbalancedBracketsAreRefusedWithALine)
