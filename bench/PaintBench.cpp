@@ -8,10 +8,12 @@
 // size, in as few draw calls as 16-bit indices allow (one for 10 000 stamps). Both end with
 // glFinish, so the rasteriser's work is counted on both sides.
 //
-// Ratio = BM_PaintStroke*/N time / BM_RawStamps/N time.
+// Ratio = BM_PaintStroke*/N time / BM_RawStamps/N time. BM_RawStamps reports how many pixels
+// of its picture differ from the canvas stroke's (0: the same stamps).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +29,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "framework/paint/KTCanvas.h"
 #include "framework/paint/KTPen.h"
 
@@ -111,6 +114,48 @@ void tearDown()
     engine::Director::getInstance()->reset();
     engine::AutoreleasePool::getInstance()->clear();
     KTCanvas::setUseRenderQueueMode(true);
+}
+
+// One stroke painted on a new canvas; its pixels, rows bottom-up.
+std::vector<uint8_t> canvasPixels(int stamps)
+{
+    std::vector<uint8_t> pixels;
+    KTCanvas* canvas = KTCanvas::create(kWidth, kHeight);
+    KTPen* pen = KTPen::create(brushFile().c_str());
+    if (!canvas || !pen) return pixels;
+    canvas->setPen(pen);
+    const std::vector<engine::Vec2> points = strokePoints(stamps);
+    engine::Touch* touch = engine::Touch::create(0, points.front());
+    canvas->doTouchBegan(touch);
+    for (size_t i = 1; i < points.size(); ++i) {
+        touch->setTouchInfo(0, points[i]);
+        canvas->doTouchMoved(touch);
+    }
+    canvas->doTouchEnded(touch);
+    engine::Image* image = canvas->getRender()->newImage(false);
+    if (image) {
+        pixels.assign(image->getData(), image->getData() + image->getDataLength());
+        image->release();
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+    return pixels;
+}
+
+// Pixels of the raw drawing that differ from the canvas stroke's by more than 2 in a channel.
+int differingPixels(const std::vector<uint8_t>& raw, int stamps)
+{
+    const std::vector<uint8_t> painted = canvasPixels(stamps);
+    if (painted.size() != raw.size()) return -1;
+    int count = 0;
+    for (size_t i = 0; i < raw.size(); i += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(static_cast<int>(raw[i + c]) - painted[i + c]) > 2) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
 }
 
 void paintStroke(benchmark::State& state, bool queued)
@@ -238,7 +283,7 @@ void rawStamps(benchmark::State& state)
     glGenBuffers(2, buffers);
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
-    for (auto _ : state) {
+    auto drawStamps = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, kWidth, kHeight);
         glEnable(GL_BLEND);
@@ -282,13 +327,25 @@ void rawStamps(benchmark::State& state)
             first += count;
         }
         glFinish();
+    };
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (auto _ : state) {
+        drawStamps();
         state.PauseTiming();
-        glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
         state.ResumeTiming();
     }
+    // Once more, to compare with the canvas: both drew the same stamps when no pixel differs
+    // by more than rounding.
+    drawStamps();
+    std::vector<uint8_t> raw(static_cast<size_t>(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    engine::GLStateCache::getInstance()->invalidate(); // the raw loop bound GL by hand
     state.counters["stamps"] = static_cast<double>(stamps);
+    state.counters["differing_pixels"] = static_cast<double>(differingPixels(raw, stamps));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

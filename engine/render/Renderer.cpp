@@ -87,6 +87,10 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    for (Entry& entry : m_nowQueue.entries) {
+        if (entry.texture) entry.texture->release();
+        if (entry.programState) entry.programState->release();
+    }
     releaseFrame(m_pending);
     GLStateCache::getInstance()->deleteBuffer(m_vertexBuffer);
     GLStateCache::getInstance()->deleteBuffer(m_indexBuffer);
@@ -132,18 +136,37 @@ void Renderer::addCommand(const TrianglesCommand& command)
 void Renderer::drawNow(const TrianglesCommand& command)
 {
     Queue& queue = m_nowQueue;
-    queue.entries.clear();
-    queue.vertices.clear();
-    queue.indices.clear();
+    if (!queue.entries.empty()) {
+        const Entry& head = queue.entries.front();
+        const TrianglesCommand::Triangles& triangles = command.getTriangles();
+        ProgramState* state = command.getProgramState() ? command.getProgramState() : m_defaultState;
+        const bool fits = command.getTexture() == head.texture &&
+                          command.getBlendFunc() == head.blend && state &&
+                          batchKeyOfState(state) == batchKeyOfState(head.programState) &&
+                          queue.vertices.size() + triangles.vertexCount <= kMaxBatchVertices;
+        if (!fits) flushNow();
+    }
     Entry entry;
     if (!appendTriangles(queue, command, entry)) return;
     queue.entries.push_back(std::move(entry));
-    static const std::vector<size_t> s_order{0};
-    drawBatch(queue, s_order, 0);
-    Entry& drawn = queue.entries.front();
-    if (drawn.texture) drawn.texture->release();
-    drawn.programState->release();
+}
+
+void Renderer::flushNow()
+{
+    Queue& queue = m_nowQueue;
+    if (queue.entries.empty()) return;
+    m_nowOrder.resize(queue.entries.size());
+    for (size_t i = 0; i < m_nowOrder.size(); ++i)
+        m_nowOrder[i] = i;
+    size_t i = 0;
+    while (i < m_nowOrder.size()) i = drawBatch(queue, m_nowOrder, i);
+    for (Entry& entry : queue.entries) {
+        if (entry.texture) entry.texture->release();
+        if (entry.programState) entry.programState->release();
+    }
     queue.entries.clear();
+    queue.vertices.clear();
+    queue.indices.clear();
 }
 
 bool Renderer::appendTriangles(Queue& queue, const TrianglesCommand& command, Entry& entry)
@@ -252,6 +275,7 @@ void Renderer::popGroup()
 
 void Renderer::popGroupAndRender()
 {
+    flushNow();
     static bool s_reported = false;
     if (m_groupStack.empty()) {
         logOnce(s_reported, "Renderer::popGroupAndRender", "no group is open", 0);
@@ -288,6 +312,7 @@ void Renderer::popGroupAndRender()
 
 void Renderer::renderOpenGroup()
 {
+    flushNow();
     if (m_groupStack.empty()) return;
     const RenderTarget target = targetOfOpenGroup(m_groupStack.size() - 1);
     OpenGroup& group = m_groupStack.back();
@@ -361,6 +386,7 @@ void Renderer::reopenGroups()
 // ---------------------------------------------------------------------------------------------
 void Renderer::render()
 {
+    flushNow();
     Frame frame = std::move(m_pending);
     m_pending = Frame();
     m_pending.queues.resize(1);
@@ -502,6 +528,7 @@ void Renderer::bindTarget(const RenderTarget& target)
 
 void Renderer::pushRenderTarget(const RenderTarget& target)
 {
+    flushNow(); // what was drawn at once belongs to the target bound until now
     SavedTarget saved;
     saved.target = target;
     saved.target.clearMask = 0;
@@ -523,6 +550,7 @@ void Renderer::pushRenderTarget(const RenderTarget& target)
 
 void Renderer::popRenderTarget()
 {
+    flushNow();
     static bool s_reported = false;
     if (m_targetStack.empty()) {
         logOnce(s_reported, "Renderer::popRenderTarget", "no target was pushed", 0);

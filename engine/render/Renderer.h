@@ -78,9 +78,14 @@ public:
     // Executes every pending command, starting on the screen target; the binding found
     // before is restored afterwards.
     void render();
-    // Draws the triangles at once into whatever is bound (immediate mode: a pen stamping
-    // into an open render texture), with the current target's projection.
+    // Draws the triangles into whatever is bound now (immediate mode: a pen stamping into an
+    // open render texture), with the current target's projection, ahead of anything that
+    // comes after. Consecutive calls of one texture, blend function and program go to GL as
+    // one draw call: the batch is sent when a call does not fit it, when a target is pushed
+    // or popped, when the renderer renders, and by flushNow() (before pixels are read).
     void drawNow(const TrianglesCommand& command);
+    // Sends what drawNow() holds.
+    void flushNow();
 
     // ---- execution-time helpers ----
     // Binds `target` at once (clearing it as it says), keeping what was bound to restore.
@@ -191,7 +196,8 @@ private:
     GLuint m_indexBuffer = 0;
     std::vector<V3F_C4B_T2F> m_batchVertices; // staging of one draw call
     std::vector<uint16_t> m_batchIndices;
-    Queue m_nowQueue; // drawNow()'s scratch
+    Queue m_nowQueue; // drawNow()'s batch, sent by flushNow()
+    std::vector<size_t> m_nowOrder;
 
     size_t m_drawnBatches = 0;
     size_t m_drawnVertices = 0;
