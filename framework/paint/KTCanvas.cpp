@@ -592,10 +592,13 @@ bool KTCanvas::undo()
     engine::logDebug("undo", "undo:", static_cast<int>(m_undoStack->size()));
     engine::Image* snapshot = m_undoStack->back();
     engine::Texture2D* texture = m_render->getTexture();
-    if (texture && texture->kt_replaceTextureFromImage(snapshot)) {
-        texture->setAntiAliasTexParameters();
-        m_render->kt_renderTextureChanged();
+    if (!texture || !texture->kt_replaceTextureFromImage(snapshot)) {
+        // The snapshot stays, for a later try; the picture is as it was.
+        engine::logDebug("undo", "restore failed.");
+        return false;
     }
+    texture->setAntiAliasTexParameters();
+    m_render->kt_renderTextureChanged();
     m_undoStack->pop_back();
     snapshot->release();
     doEventUndoChanged(UndoRestored);

@@ -448,7 +448,17 @@ KTPenSprite* KTPen::stampSprite()
     if (!KTCanvas::isUseRenderQueueMode()) return m_mainSprite;
     ++m_batchIndex;
     const auto index = static_cast<size_t>(m_batchIndex);
-    if (index < m_sprites.size()) return m_sprites[index];
+    if (index < m_sprites.size()) {
+        // A pooled sprite keeps what its last stamp was given (a random colour, size or
+        // rotation): each stamp starts again from the pen's own look.
+        KTPenSprite* sprite = m_sprites[index];
+        if (sprite != m_mainSprite) {
+            sprite->setScale(m_mainSprite->getScale());
+            sprite->setColor(m_mainSprite->getColor());
+            sprite->setRotation(m_mainSprite->getRotation());
+        }
+        return sprite;
+    }
     KTPenSprite* sprite = KTPenSprite::createWithTexture(m_mainSprite->getTexture());
     if (!sprite) {
         --m_batchIndex;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/render/Image.h"
 #include "framework/paint/KTGraphics.h"
 
@@ -11,6 +12,12 @@ using engine::Color4B;
 using engine::Image;
 using engine::Vec2;
 
+// The images of a test are autoreleased; the pool is emptied after each.
+class KTGraphicsPixels : public ::testing::Test {
+protected:
+    void TearDown() override { engine::AutoreleasePool::getInstance()->clear(); }
+};
+
 Image* imageOf(int width, int height, const Color4B& color)
 {
     Image* image = Image::createWithRawData(width, height, nullptr);
@@ -19,7 +26,7 @@ Image* imageOf(int width, int height, const Color4B& color)
     return image;
 }
 
-TEST(KTGraphics, PixelAccessOutsideTheImageReadsClearAndWritesNothing)
+TEST_F(KTGraphicsPixels, PixelAccessOutsideTheImageReadsClearAndWritesNothing)
 {
     Image* image = imageOf(4, 3, Color4B(1, 2, 3, 4));
     KTGraphics::setPointColor(image, 3, 2, Color4B(9, 8, 7, 6));
@@ -33,7 +40,7 @@ TEST(KTGraphics, PixelAccessOutsideTheImageReadsClearAndWritesNothing)
     EXPECT_EQ(KTGraphics::getImagePointColor(nullptr, 0, 0), Color4B(0, 0, 0, 0));
 }
 
-TEST(KTGraphics, ColourCompareSumsTheChannelDifferences)
+TEST_F(KTGraphicsPixels, ColourCompareSumsTheChannelDifferences)
 {
     const std::vector<Color4B> list = {Color4B(10, 10, 10, 255), Color4B(200, 0, 0, 255)};
     EXPECT_TRUE(KTGraphics::ccc4BEqual(Color4B(12, 9, 10, 255), list, 3));
@@ -42,7 +49,7 @@ TEST(KTGraphics, ColourCompareSumsTheChannelDifferences)
     EXPECT_FALSE(KTGraphics::ccc4BEqual(Color4B(200, 0, 0, 250), {}, 1000));
 }
 
-TEST(KTGraphics, BlendAndUnblendAlpha)
+TEST_F(KTGraphicsPixels, BlendAndUnblendAlpha)
 {
     struct Case {
         Color4B straight, premultiplied, back;
@@ -69,7 +76,7 @@ TEST(KTGraphics, BlendAndUnblendAlpha)
 
 // A ring of boundary colour (within the tolerance) keeps the fill inside; the outside is
 // untouched. A pixel off the boundary by more than the tolerance lets the fill through.
-TEST(KTGraphics, FloodFillStopsAtTheBoundaryWithinTheTolerance)
+TEST_F(KTGraphicsPixels, FloodFillStopsAtTheBoundaryWithinTheTolerance)
 {
     const Color4B white(255, 255, 255, 255);
     const Color4B black(0, 0, 0, 255);
