@@ -344,8 +344,17 @@ TEST_F(KTCanvasPicture, ACanvasOfSizeZeroDrawsAndReadsNothing)
         EXPECT_FALSE(canvas->undo());
         canvas->setTouchDrawEnabled(true);
         m_scene->addChild(canvas);
+        canvas->retain();
         stage().tap(Vec2(0, 0));
         canvas->removeFromParent();
+        // Given a size, it has a picture and draws.
+        canvas->setCanvasSize(8, 8);
+        ASSERT_NE(canvas->getRender(), nullptr);
+        canvas->beginDraw();
+        canvas->drawPoint(Vec2(4, 4));
+        canvas->endDraw();
+        EXPECT_GT(pixelUp(picture(canvas), 4, 4).a, 0);
+        canvas->release();
     }
 }
 
