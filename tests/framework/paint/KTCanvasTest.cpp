@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/event/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/scene/RenderTexture.h"
 #include "framework/paint/KTCanvas.h"
@@ -175,6 +176,44 @@ TEST_F(KTCanvasTouch, TouchesOutsideTheRectangleAndSecondFingersAreRefused)
     canvas->setTouchDrawEnabled(false);
     stage().tap(Vec2(5, 5));
     EXPECT_EQ(pixelUp(picture(canvas), 5, 5).a, 0);
+}
+
+// Where a touch draws: converted into the canvas, the offset added before or after, flipped.
+TEST_F(KTCanvasTouch, TouchPointsTakeTheOffsetAndTheFlip)
+{
+    KTCanvas* canvas = touchCanvas(64, 64);
+    ASSERT_NE(canvas, nullptr);
+    canvas->setPosition(100, 100);
+    canvas->setScale(2.0f);
+    canvas->setAnchorPoint(Vec2(0, 0)); // scaled from its corner
+    struct Case {
+        const char* name;
+        Vec2 offset;
+        bool inNodeSpace;
+        bool flipY;
+        Vec2 expected;
+    };
+    const std::vector<Case> cases = {
+        {"no offset", Vec2(0, 0), false, false, Vec2(10, 15)},
+        {"offset in node space", Vec2(4, 6), true, false, Vec2(14, 21)},
+        {"offset before converting", Vec2(4, 6), false, false, Vec2(12, 18)},
+        {"flipped", Vec2(0, 0), false, true, Vec2(10, 49)},
+    };
+    engine::Touch* touch = engine::Touch::create(0, Vec2(120, 130));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->setTouchDrawOffset(c.offset, c.inNodeSpace);
+        canvas->setTouchDrawFlipY(c.flipY);
+        const Vec2 point = canvas->getTouchDrawPoint(touch);
+        EXPECT_NEAR(point.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(point.y, c.expected.y, 1e-3);
+    }
+    // A tap draws there.
+    canvas->setTouchDrawOffset(Vec2(0, 0), false);
+    canvas->setTouchDrawFlipY(true);
+    stage().tap(Vec2(120, 130));
+    EXPECT_GT(pixelUp(picture(canvas), 10, 49).a, 0);
+    EXPECT_EQ(pixelUp(picture(canvas), 10, 15).a, 0);
 }
 
 // The face model feeds the canvas itself; a canvas without pen draws and calls nothing.
