@@ -446,6 +446,12 @@ void KTCanvas::onEnter()
 void KTCanvas::onExit()
 {
     removeTouchEventListener();
+    // The finger's lift will not reach the canvas any more: the stroke ends here, or the
+    // canvas would refuse every touch once back on stage.
+    if (m_touchDrawing) {
+        if (m_pen) endContinuousLine(true);
+        m_touchDrawing = false;
+    }
     KTLayer::onExit();
 }
 

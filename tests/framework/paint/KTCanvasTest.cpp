@@ -216,6 +216,28 @@ TEST_F(KTCanvasTouch, TouchPointsTakeTheOffsetAndTheFlip)
     EXPECT_EQ(pixelUp(picture(canvas), 10, 15).a, 0);
 }
 
+// A canvas taken off the stage mid-stroke ends the stroke and takes touches again later.
+TEST_F(KTCanvasTouch, LeavingTheStageMidStrokeEndsIt)
+{
+    KTCanvas* canvas = touchCanvas(64, 64);
+    ASSERT_NE(canvas, nullptr);
+    canvas->retain();
+    stage().touchDown(Vec2(10, 10));
+    stage().touchMove(Vec2(20, 10));
+    ASSERT_TRUE(canvas->isTouchDrawing());
+    canvas->removeFromParent();
+    EXPECT_FALSE(canvas->isTouchDrawing());
+    stage().touchUp(Vec2(20, 10));
+    m_scene->addChild(canvas);
+    canvas->release();
+    m_events.clear();
+    stage().tap(Vec2(40, 40));
+    EXPECT_EQ(m_events, "bae");
+    Image* image = picture(canvas);
+    EXPECT_GT(pixelUp(image, 40, 40).a, 0);
+    EXPECT_GT(pixelUp(image, 15, 10).a, 0); // the first stroke was kept
+}
+
 // The face model feeds the canvas itself; a canvas without pen draws and calls nothing.
 TEST_F(KTCanvasTouch, WithoutAPenNothingHappens)
 {
