@@ -119,6 +119,23 @@ TEST_F(KTCanvasTouch, SmoothStrokeIsRedrawnThroughItsKeyPoints)
     EXPECT_EQ(canvas->getTouchDrawPoints().size(), 7u);
 }
 
+// The smoothed redraw repeats the colour walk the stroke started with.
+TEST_F(KTCanvasTouch, SmoothRedrawRepeatsTheStrokesColours)
+{
+    KTCanvas* canvas = touchCanvas(64, 64);
+    ASSERT_NE(canvas, nullptr);
+    canvas->setTouchDrawEnabled(true, false, true, false);
+    KTPen* pen = canvas->getPen();
+    pen->setDrawStep(6); // 7 stamps: the walk does not come back to red by itself
+    pen->setPenColorArray({Color3B(255, 0, 0), Color3B(0, 0, 255)});
+    pen->setSmoothPenColorEveryPoint(true, 4);
+    pen->setSmoothPenColor(1, 4); // the first stamp is red
+    stroke({Vec2(8, 10), Vec2(20, 10), Vec2(32, 10), Vec2(44, 10)});
+    Image* image = picture(canvas);
+    EXPECT_EQ(pixelUp(image, 8, 10), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(pixelUp(image, 7, 9), Color4B(255, 0, 0, 255));
+}
+
 TEST_F(KTCanvasTouch, PreviewOnlyShowsTheStrokeAndLeavesThePicture)
 {
     KTCanvas* canvas = touchCanvas(256, 256);
