@@ -56,7 +56,8 @@ const std::string& brushFile()
             }
         }
         const std::string file = "/tmp/kt_paint_bench_brush_" + std::to_string(getpid()) + ".png";
-        engine::Image* image = engine::Image::createWithRawData(kBrushSide, kBrushSide, pixels.data());
+        engine::Image* image =
+            engine::Image::createWithRawData(kBrushSide, kBrushSide, pixels.data());
         if (!image || !image->saveToFile(file)) return std::string();
         return file;
     }();
@@ -86,7 +87,8 @@ std::vector<engine::Vec2> strokePoints(int stamps)
 {
     std::vector<engine::Vec2> points;
     const float length = static_cast<float>(stamps - 1);
-    for (float at = 0.0f; at < length; at += kMove) points.push_back(pathPoint(at));
+    for (float at = 0.0f; at < length; at += kMove)
+        points.push_back(pathPoint(at));
     points.push_back(pathPoint(length));
     return points;
 }
@@ -202,7 +204,8 @@ std::vector<engine::Vec2> stampPositions(int stamps)
 {
     std::vector<engine::Vec2> positions;
     positions.reserve(static_cast<size_t>(stamps));
-    for (int i = 0; i < stamps; ++i) positions.push_back(pathPoint(static_cast<float>(i)));
+    for (int i = 0; i < stamps; ++i)
+        positions.push_back(pathPoint(static_cast<float>(i)));
     return positions;
 }
 
@@ -271,8 +274,8 @@ void rawStamps(benchmark::State& state)
     glBindAttribLocation(program, 2, "a_texCoord");
     glLinkProgram(program);
     glUseProgram(program);
-    const float projection[16] = {2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0,
-                                  -1, -1, 0, 1};
+    const float projection[16] = {
+        2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection);
     glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
 
@@ -304,7 +307,8 @@ void rawStamps(benchmark::State& state)
                 vertices.push_back({p.x - half, p.y - half, 0, 255, 255, 255, 255, 0, 1});
                 vertices.push_back({p.x + half, p.y + half, 0, 255, 255, 255, 255, 1, 0});
                 vertices.push_back({p.x + half, p.y - half, 0, 255, 255, 255, 255, 1, 1});
-                for (uint16_t k : {0, 1, 2, 3, 2, 1}) indices.push_back(static_cast<uint16_t>(base + k));
+                for (uint16_t k : {0, 1, 2, 3, 2, 1})
+                    indices.push_back(static_cast<uint16_t>(base + k));
             }
             glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
@@ -359,12 +363,29 @@ void rawStamps(benchmark::State& state)
     tearDown();
 }
 
-void BM_PaintStrokeQueued(benchmark::State& state) { paintStroke(state, true); }
-void BM_PaintStrokeImmediate(benchmark::State& state) { paintStroke(state, false); }
-void BM_RawStamps(benchmark::State& state) { rawStamps(state); }
+void BM_PaintStrokeQueued(benchmark::State& state)
+{
+    paintStroke(state, true);
+}
+void BM_PaintStrokeImmediate(benchmark::State& state)
+{
+    paintStroke(state, false);
+}
+void BM_RawStamps(benchmark::State& state)
+{
+    rawStamps(state);
+}
 
-BENCHMARK(BM_PaintStrokeQueued)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintStrokeImmediate)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintStrokeQueued)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintStrokeImmediate)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawStamps)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

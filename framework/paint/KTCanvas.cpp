@@ -288,7 +288,8 @@ void KTCanvas::drawTextureInto(engine::RenderTexture* source, bool flipY)
 {
     engine::Sprite* copy = engine::Sprite::createWithTexture(source->getTexture());
     if (!copy) return;
-    copy->setPosition(static_cast<float>(m_canvasWidth / 2), static_cast<float>(m_canvasHeight / 2));
+    copy->setPosition(static_cast<float>(m_canvasWidth / 2),
+                      static_cast<float>(m_canvasHeight / 2));
     if (flipY) copy->setScaleY(-1.0f);
     copy->visit();
 }
@@ -364,7 +365,8 @@ void KTCanvas::clearWithRandomColor()
 {
     const int count = static_cast<int>(m_randomClearColors.size());
     if (count > 0) {
-        const engine::Color3B& c = m_randomClearColors[static_cast<size_t>(KTUtils::randomInt(count))];
+        const engine::Color3B& c =
+            m_randomClearColors[static_cast<size_t>(KTUtils::randomInt(count))];
         clear(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
         return;
     }
@@ -614,7 +616,8 @@ bool KTCanvas::undo()
 void KTCanvas::clearUndo(bool notify)
 {
     if (!m_undoStack) return;
-    for (engine::Image* image : *m_undoStack) image->release();
+    for (engine::Image* image : *m_undoStack)
+        image->release();
     m_undoStack->clear();
     if (notify) doEventUndoChanged(UndoCleared);
 }

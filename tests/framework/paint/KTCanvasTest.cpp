@@ -43,7 +43,8 @@ protected:
     void stroke(const std::vector<Vec2>& points)
     {
         stage().touchDown(points.front());
-        for (size_t i = 1; i < points.size(); ++i) stage().touchMove(points[i]);
+        for (size_t i = 1; i < points.size(); ++i)
+            stage().touchMove(points[i]);
         stage().touchUp(points.back());
     }
 
@@ -57,7 +58,7 @@ TEST_F(KTCanvasTouch, ATapLeavesOneStampAtTheTouchPoint)
     stage().tap(Vec2(20, 30));
     Image* image = picture(canvas);
     EXPECT_NEAR(pixelUp(image, 20, 30).a, 128, 2); // one stamp, not two
-    EXPECT_EQ(paintedPixels(image), 64);            // the 8 x 8 brush, nothing else
+    EXPECT_EQ(paintedPixels(image), 64);           // the 8 x 8 brush, nothing else
     EXPECT_GT(pixelUp(image, 16, 26).a, 0);
     EXPECT_EQ(pixelUp(image, 15, 30).a, 0);
     EXPECT_EQ(m_events, "bae");
@@ -84,7 +85,7 @@ TEST_F(KTCanvasTouch, SmoothModeIgnoresMovesUnderFiveUnits)
     const std::vector<Vec2> accepted = {Vec2(8, 10), Vec2(20, 10)};
     EXPECT_EQ(canvas->getTouchDrawPoints(), accepted);
     EXPECT_EQ(canvas->getTouchDrawSmoothPoints(), accepted); // two points: kept as they are
-    EXPECT_EQ(m_events, "bame");                            // one accepted move
+    EXPECT_EQ(m_events, "bame");                             // one accepted move
     // Redrawn unchanged: the same stamps as the plain line, merged into the picture.
     EXPECT_EQ(paintedColumns(picture(canvas), 10), stampColumns({8, 12, 16, 20}, 64));
     EXPECT_FALSE(canvas->getTempRender()->isVisible());
@@ -276,13 +277,15 @@ TEST_F(KTCanvasTouch, UndoKeepsTheDepthAndTakesBackOneStrokeEach)
     std::vector<CanvasUndoType> told;
     canvas->setOnUndoChanged([&told](KTCanvas*, CanvasUndoType type) { told.push_back(type); });
     canvas->setEnableUndo(true, 3);
-    for (int i = 0; i < 5; ++i) stage().tap(Vec2(8.0f + 10.0f * i, 20));
+    for (int i = 0; i < 5; ++i)
+        stage().tap(Vec2(8.0f + 10.0f * i, 20));
     EXPECT_EQ(canvas->getUndoSize(), 3);
     const std::vector<CanvasUndoType> pushes = {UndoPushed, UndoPushed, UndoPushed,
                                                 UndoPushedDroppedOldest, UndoPushedDroppedOldest};
     EXPECT_EQ(told, pushes);
     EXPECT_TRUE(stage().logContains("pushUndo: pop first: 2"));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(canvas->undo());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(canvas->undo());
     EXPECT_EQ(paintedColumns(picture(canvas), 20), stampColumns({8, 18}, 64));
     EXPECT_FALSE(canvas->undo());
     EXPECT_FALSE(canvas->isUndoAble());
@@ -400,8 +403,10 @@ TEST_F(KTCanvasPicture, ReadingNeedsAnImageOfTheCanvasSize)
 // nothing, and nothing crashes.
 TEST_F(KTCanvasPicture, ACanvasOfSizeZeroDrawsAndReadsNothing)
 {
-    for (const engine::Size& size : {engine::Size(0, 0), engine::Size(0.5f, 40), engine::Size(40, 0)}) {
-        KTCanvas* canvas = canvasWithPen(static_cast<int>(size.width), static_cast<int>(size.height));
+    for (const engine::Size& size :
+         {engine::Size(0, 0), engine::Size(0.5f, 40), engine::Size(40, 0)}) {
+        KTCanvas* canvas =
+            canvasWithPen(static_cast<int>(size.width), static_cast<int>(size.height));
         ASSERT_NE(canvas, nullptr);
         EXPECT_EQ(canvas->getRender(), nullptr);
         EXPECT_EQ(canvas->getCanvasSprite(), nullptr);
@@ -542,7 +547,8 @@ TEST_F(KTCanvasModes, QueuedAndImmediateGiveTheSamePixels)
          [&](KTCanvas* c) {
              c->getPen()->setPenColor(Color3B(200, 40, 90));
              c->getPen()->setPenRotate(30.0f);
-             bracket(c, [c] { c->drawBezier(Vec2(4, 4), Vec2(20, 30), Vec2(40, -10), Vec2(60, 28)); });
+             bracket(c,
+                     [c] { c->drawBezier(Vec2(4, 4), Vec2(20, 30), Vec2(40, -10), Vec2(60, 28)); });
          }},
         {"a smooth line", kBrush,
          [&](KTCanvas* c) {
@@ -582,10 +588,12 @@ TEST_F(KTCanvasModes, QueuedAndImmediateGiveTheSamePixels)
             c.paint(canvas);
             Image* image = picture(canvas);
             ASSERT_NE(image, nullptr);
-            pixels[queued ? 0 : 1].assign(image->getData(), image->getData() + image->getDataLength());
+            pixels[queued ? 0 : 1].assign(image->getData(),
+                                          image->getData() + image->getDataLength());
         }
         KTCanvas::setUseRenderQueueMode(true);
-        EXPECT_GT(std::count_if(pixels[0].begin(), pixels[0].end(), [](uint8_t v) { return v > 0; }), 0);
+        EXPECT_GT(
+            std::count_if(pixels[0].begin(), pixels[0].end(), [](uint8_t v) { return v > 0; }), 0);
         EXPECT_TRUE(pixels[0] == pixels[1]);
     }
 }

@@ -22,7 +22,8 @@ Image* imageOf(int width, int height, const Color4B& color)
 {
     Image* image = Image::createWithRawData(width, height, nullptr);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) KTGraphics::setPointColor(image, x, y, color);
+        for (int x = 0; x < width; ++x)
+            KTGraphics::setPointColor(image, x, y, color);
     return image;
 }
 
@@ -32,11 +33,13 @@ TEST_F(KTGraphicsPixels, PixelAccessOutsideTheImageReadsClearAndWritesNothing)
     KTGraphics::setPointColor(image, 3, 2, Color4B(9, 8, 7, 6));
     EXPECT_EQ(KTGraphics::getImagePointColor(image, 3, 2), Color4B(9, 8, 7, 6));
     EXPECT_EQ(image->getData()[(3 + 2 * 4) * 4], 9);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {4, 0}, {0, 3}, {0, -1}, {100000, 5}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{-1, 0}, {4, 0}, {0, 3}, {0, -1}, {100000, 5}}) {
         EXPECT_EQ(KTGraphics::getImagePointColor(image, x, y), Color4B(0, 0, 0, 0));
         KTGraphics::setImagePointColor(image, x, y, Color4B(255, 255, 255, 255));
     }
-    for (size_t i = 0; i < image->getDataLength(); ++i) EXPECT_NE(image->getData()[i], 255);
+    for (size_t i = 0; i < image->getDataLength(); ++i)
+        EXPECT_NE(image->getData()[i], 255);
     EXPECT_EQ(KTGraphics::getImagePointColor(nullptr, 0, 0), Color4B(0, 0, 0, 0));
 }
 
@@ -111,7 +114,8 @@ TEST_F(KTGraphicsPixels, FloodFillStopsAtTheBoundaryWithinTheTolerance)
 
     // With a tolerance of 4 the near-black side (difference 5) is no boundary.
     Image* leaky = imageOf(12, 10, white);
-    for (int y = 0; y < 10; ++y) KTGraphics::setPointColor(leaky, 6, y, nearBlack);
+    for (int y = 0; y < 10; ++y)
+        KTGraphics::setPointColor(leaky, 6, y, nearBlack);
     KTGraphics::fillColor(leaky, Vec2(1, 1), fill, {black}, 4);
     EXPECT_EQ(KTGraphics::getImagePointColor(leaky, 11, 9), fill);
     // A seed outside the image is clamped into it.
