@@ -139,7 +139,8 @@ void Renderer::drawNow(const TrianglesCommand& command)
     if (!queue.entries.empty()) {
         const Entry& head = queue.entries.front();
         const TrianglesCommand::Triangles& triangles = command.getTriangles();
-        ProgramState* state = command.getProgramState() ? command.getProgramState() : m_defaultState;
+        ProgramState* state =
+            command.getProgramState() ? command.getProgramState() : m_defaultState;
         const bool fits = command.getTexture() == head.texture &&
                           command.getBlendFunc() == head.blend && state &&
                           batchKeyOfState(state) == batchKeyOfState(head.programState) &&
@@ -159,7 +160,8 @@ void Renderer::flushNow()
     for (size_t i = 0; i < m_nowOrder.size(); ++i)
         m_nowOrder[i] = i;
     size_t i = 0;
-    while (i < m_nowOrder.size()) i = drawBatch(queue, m_nowOrder, i);
+    while (i < m_nowOrder.size())
+        i = drawBatch(queue, m_nowOrder, i);
     for (Entry& entry : queue.entries) {
         if (entry.texture) entry.texture->release();
         if (entry.programState) entry.programState->release();
@@ -283,7 +285,8 @@ void Renderer::popGroupAndRender()
     }
     const RenderTarget target = targetOfOpenGroup(m_groupStack.size() - 1);
     const size_t queue = m_groupStack.back().queue;
-    const size_t parent = m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
+    const size_t parent =
+        m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
     m_groupStack.pop_back();
 
     // The group's entry leaves its parent: the group runs now and never again.
@@ -319,7 +322,8 @@ void Renderer::renderOpenGroup()
     const size_t queue = group.queue;
     // The target is cleared by what runs now; later parts of the group keep its content.
     group.target.clearMask = 0;
-    const size_t parent = m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
+    const size_t parent =
+        m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
     for (Entry& entry : m_pending.queues[parent].entries) {
         if (entry.kind == Kind::Group && entry.queue == queue) entry.target.clearMask = 0;
     }

@@ -179,9 +179,10 @@ TEST_F(RenderTextureDraw, ImmediateStampsOfOneTextureShareADrawCall)
     };
     renderer->clearDrawStats();
     target->begin();
-    for (int i = 0; i < 8; ++i) stamp(white, kRed, static_cast<float>(i)); // red, overlapping
-    stamp(blue, kWhite, 4.0f);                                               // blue over them
-    stamp(white, kGreen, 8.0f);                                              // green over that
+    for (int i = 0; i < 8; ++i)
+        stamp(white, kRed, static_cast<float>(i)); // red, overlapping
+    stamp(blue, kWhite, 4.0f);                     // blue over them
+    stamp(white, kGreen, 8.0f);                    // green over that
     target->end();
     EXPECT_EQ(renderer->getDrawnBatches(), 3u);
     Image* content = contentOf(target);
@@ -367,7 +368,7 @@ TEST_F(RenderTextureDraw, EndedInsideAVisitKeepsTheScreensGlobalZOrder)
 
         Image* frame = drawFrame();
         EXPECT_EQ(painter->m_visits, 1);
-        EXPECT_TRUE(regionIs(frame, Rect(0, 0, 32, 32), kRed));   // above the green one
+        EXPECT_TRUE(regionIs(frame, Rect(0, 0, 32, 32), kRed));     // above the green one
         EXPECT_TRUE(regionIs(frame, Rect(32, 32, 16, 16), kGreen)); // where only it lies
         EXPECT_TRUE(regionIs(contentOf(target), Rect(0, 0, 4, 4), kBlue, 0));
         m_scene->removeAllChildren();
