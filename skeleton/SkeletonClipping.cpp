@@ -79,7 +79,7 @@ void SkeletonClipping::clipTriangle(const float* triangle, const std::vector<flo
                 out.push_back(px);
                 out.push_back(py);
             }
-            if ((sp >= 0.0f) != (sq >= 0.0f)) {
+            if ((sp > 0.0f && sq < 0.0f) || (sp < 0.0f && sq > 0.0f)) {
                 // The edge p -> q crosses the clipping line: keep the crossing point.
                 const float t = sp / (sp - sq);
                 out.push_back(px + (qx - px) * t);
