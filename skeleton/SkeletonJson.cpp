@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace skeleton {
 
@@ -61,6 +62,7 @@ public:
             return nullptr;
         }
         m_data = std::make_unique<SkeletonData>();
+        noteUnknownSections(document);
         if (!readInfo(document) || !readBones(document) || !readSlots(document) ||
             !JsonConstraintReader(*m_data, m_fields, m_scale).read(document) ||
             !readEvents(document) || !readSkins(document) || !linkMeshes() ||
@@ -77,6 +79,19 @@ public:
     }
 
 private:
+    void noteUnknownSections(const Value& root)
+    {
+        static constexpr const char* kKnown[] = {"skeleton",  "bones", "slots",  "ik",
+                                                 "transform", "path",  "skins",  "events",
+                                                 "animations"};
+        for (const auto& member : root.GetObject()) {
+            const std::string key = member.name.GetString();
+            if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown)) {
+                m_fields.skip("section " + quoted(key));
+            }
+        }
+    }
+
     bool readInfo(const Value& root)
     {
         m_fields.setContext("skeleton");

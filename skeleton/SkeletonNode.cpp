@@ -68,7 +68,7 @@ AtlasRegion* regionOf(const Attachment& attachment)
 // Creation
 
 SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonPath,
-                                            const std::string& atlasPath)
+                                            const std::string& atlasPath, float scale)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string fullAtlas = files->fullPathForFilename(atlasPath);
@@ -86,6 +86,7 @@ SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonPath,
     }
     AtlasAttachmentLoader loader(atlas);
     SkeletonJson reader(loader);
+    reader.setScale(scale);
     std::shared_ptr<const SkeletonData> data = reader.readSkeletonDataFile(fullJson);
     if (!data) {
         engine::logDebug("SkeletonNode::createWithFiles", "skeleton failed: " + reader.getError());

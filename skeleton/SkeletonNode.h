@@ -67,7 +67,9 @@ public:
     // Reads the atlas and the skeleton file (relative names resolve through FileUtils; the
     // page pictures lie beside the atlas). Null, with one diagnostic line, when either cannot
     // be read.
-    static SkeletonNode* createWithFiles(const std::string& jsonPath, const std::string& atlasPath);
+    // `scale` multiplies every length and position the file gives (SkeletonJson::setScale).
+    static SkeletonNode* createWithFiles(const std::string& jsonPath, const std::string& atlasPath,
+                                         float scale = 1.0f);
     // Shares data read elsewhere (a cache, a worker); the node keeps both alive. The atlas
     // may be null (attachments keep their regions and pages). To use data owned elsewhere
     // without sharing it, pass a shared_ptr with an empty deleter. Null without data.

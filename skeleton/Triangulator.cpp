@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 
 namespace skeleton::triangulator {
 
@@ -134,22 +136,45 @@ std::vector<std::vector<float>> decompose(const std::vector<float>& polygon)
     std::vector<std::vector<int>> pieces;
     for (size_t i = 0; i + 2 < triangles.size(); i += 3)
         pieces.push_back({triangles[i], triangles[i + 1], triangles[i + 2]});
-    // Greedy merging across shared edges while the result stays convex.
-    bool merged = true;
+    // Each directed edge names the piece it belongs to; a piece absorbs the neighbour across
+    // one of its edges whenever the union stays convex, until none can.
+    auto key = [](int from, int to) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32) |
+               static_cast<uint32_t>(to);
+    };
+    std::unordered_map<uint64_t, size_t> owner;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const std::vector<int>& piece = pieces[p];
+        for (size_t e = 0; e < piece.size(); ++e)
+            owner[key(piece[e], piece[(e + 1) % piece.size()])] = p;
+    }
+    std::vector<char> alive(pieces.size(), 1);
     std::vector<int> joined;
-    while (merged) {
-        merged = false;
-        for (size_t i = 0; i < pieces.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < pieces.size() && !merged; ++j) {
-                if (!merge(pieces[i], pieces[j], joined) || !isConvex(polygon, joined)) continue;
-                pieces[i] = joined;
-                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(j));
-                merged = true;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        bool grew = true;
+        while (alive[p] && grew) {
+            grew = false;
+            const std::vector<int>& piece = pieces[p];
+            for (size_t e = 0; e < piece.size() && !grew; ++e) {
+                const int from = piece[e];
+                const int to = piece[(e + 1) % piece.size()];
+                const auto across = owner.find(key(to, from));
+                if (across == owner.end()) continue;
+                const size_t other = across->second;
+                if (other == p || !alive[other]) continue;
+                if (!merge(piece, pieces[other], joined) || !isConvex(polygon, joined)) continue;
+                pieces[p] = joined;
+                alive[other] = 0;
+                for (size_t k = 0; k < joined.size(); ++k)
+                    owner[key(joined[k], joined[(k + 1) % joined.size()])] = p;
+                grew = true;
             }
         }
     }
     std::vector<std::vector<float>> out;
-    for (const std::vector<int>& piece : pieces) {
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        if (!alive[p]) continue;
+        const std::vector<int>& piece = pieces[p];
         std::vector<float> points;
         for (int index : piece) {
             points.push_back(polygon[static_cast<size_t>(index) * 2]);
