@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the skeleton JSON reader (with an atlas of a few regions the
-// inputs may name: those of the corpus files), then poses what it read: every skin, every animation applied and mixed
-// at a few times through the animation state, constraints run, and the draw list built
-// (meshes, deform and clipping included). The runtime needs no engine singleton for this.
+// inputs may name: those of the corpus files), then poses what it read: every skin, every animation
+// applied and mixed at a few times through the animation state, constraints run, and the draw list
+// built (meshes, deform and clipping included). The runtime needs no engine singleton for this.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -25,8 +25,8 @@ std::unique_ptr<PathAttachment> AttachmentLoader::newPathAttachment(const std::s
     return std::make_unique<PathAttachment>(name);
 }
 
-std::unique_ptr<ClippingAttachment>
-AttachmentLoader::newClippingAttachment(const std::string& name, std::string& /*error*/)
+std::unique_ptr<ClippingAttachment> AttachmentLoader::newClippingAttachment(const std::string& name,
+                                                                            std::string& /*error*/)
 {
     return std::make_unique<ClippingAttachment>(name);
 }

@@ -178,11 +178,11 @@ struct ParentSpace {
 ParentSpace parentSpaceOf(const Bone* parent, const Skeleton& skeleton)
 {
     if (parent) {
-        return {parent->getA(),      parent->getB(),      parent->getC(),
-                parent->getD(),      parent->getWorldX(), parent->getWorldY()};
+        return {parent->getA(), parent->getB(),      parent->getC(),
+                parent->getD(), parent->getWorldX(), parent->getWorldY()};
     }
-    return {skeleton.getScaleX(), 0.0f, 0.0f, skeleton.getScaleY(), skeleton.getX(),
-            skeleton.getY()};
+    return {skeleton.getScaleX(), 0.0f,           0.0f, skeleton.getScaleY(),
+            skeleton.getX(),      skeleton.getY()};
 }
 
 } // namespace

@@ -38,9 +38,9 @@ void Timeline::applyDeform(Skeleton& skeleton, float time, float weight, MixMode
     }
     std::vector<float> setup;
     vertices.getSetupDeform(setup);
-    const std::vector<float>& baseDeform =
-        base.getDeform(m_targetIndex).size() == m_deformLength ? base.getDeform(m_targetIndex)
-                                                                : setup;
+    const std::vector<float>& baseDeform = base.getDeform(m_targetIndex).size() == m_deformLength
+                                               ? base.getDeform(m_targetIndex)
+                                               : setup;
     std::vector<float> key(m_deformLength);
     if (sample(time, key.data())) {
         for (size_t i = 0; i < m_deformLength; ++i)

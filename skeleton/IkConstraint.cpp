@@ -106,7 +106,8 @@ void IkConstraint::applyTwo(Bone& parent, Bone& child, float targetX, float targ
     // target is out of reach or too near): the angle at the parent between the target and
     // the elbow, and the elbow's inner angle.
     const float cosParent =
-        d > kEpsilon ? std::clamp((l1 * l1 + d * d - l2 * l2) / (2.0f * l1 * d), -1.0f, 1.0f) : 1.0f;
+        d > kEpsilon ? std::clamp((l1 * l1 + d * d - l2 * l2) / (2.0f * l1 * d), -1.0f, 1.0f)
+                     : 1.0f;
     const float cosElbow =
         l2 > kEpsilon ? std::clamp((l1 * l1 + l2 * l2 - d * d) / (2.0f * l1 * l2), -1.0f, 1.0f)
                       : -1.0f;

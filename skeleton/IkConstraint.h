@@ -28,8 +28,8 @@ public:
                          bool uniform, float alpha);
     // A parent and its child turned so the child's tip reaches the target (or points at it
     // when out of reach), the elbow bent by `bendDirection`, by `alpha`.
-    static void applyTwo(Bone& parent, Bone& child, float targetX, float targetY,
-                         int bendDirection, bool stretch, float alpha);
+    static void applyTwo(Bone& parent, Bone& child, float targetX, float targetY, int bendDirection,
+                         bool stretch, float alpha);
 
 private:
     const IkConstraintData& m_data;

@@ -62,8 +62,8 @@ std::unique_ptr<Animation> JsonAnimationReader::read(const std::string& name, co
         if (!readPaths(*paths, timelines)) return nullptr;
     }
     m_fields.setContext(context);
-    static constexpr const char* kKnown[] = {"bones", "slots", "drawOrder", "draworder", "events",
-                                             "deform", "ffd", "ik", "transform", "paths"};
+    static constexpr const char* kKnown[] = {"bones",  "slots", "drawOrder", "draworder", "events",
+                                             "deform", "ffd",   "ik",        "transform", "paths"};
     for (const auto& member : map.GetObject()) {
         const std::string key = member.name.GetString();
         if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown)) {
@@ -351,7 +351,8 @@ bool JsonAnimationReader::readDeform(const Value& skins, std::vector<Timeline>& 
                 default:
                     break;
                 }
-                if (!entry.value.IsArray()) return m_fields.fail(quoted(name) + " must be an array");
+                if (!entry.value.IsArray())
+                    return m_fields.fail(quoted(name) + " must be an array");
                 if (!readDeformTimeline(entry.value, slotIndex,
                                         static_cast<const VertexAttachment&>(*attachment), out)) {
                     return false;
@@ -488,9 +489,9 @@ bool JsonAnimationReader::readPaths(const Value& constraints, std::vector<Timeli
                 ok = readValueTimeline(timelineEntry.value, TimelineKind::PathSpacing, index,
                                        {{"spacing", 0.0f, spacingScale, 0.0f}}, out);
             } else if (type == "mix") {
-                ok = readValueTimeline(timelineEntry.value, TimelineKind::PathMix, index,
-                                       {{"rotateMix", 1.0f, 1.0f, 0.0f}, {"translateMix", 1.0f, 1.0f, 0.0f}},
-                                       out);
+                ok = readValueTimeline(
+                    timelineEntry.value, TimelineKind::PathMix, index,
+                    {{"rotateMix", 1.0f, 1.0f, 0.0f}, {"translateMix", 1.0f, 1.0f, 0.0f}}, out);
             } else {
                 m_fields.skip("path constraint timeline " + quoted(type) + " (" +
                               m_fields.getContext() + ")");

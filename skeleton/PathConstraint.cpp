@@ -77,8 +77,10 @@ PathPoint PathCurves::evaluate(const Curve& c, float t) const
     point.y = w0 * c.y0 + w1 * c.y1 + w2 * c.y2 + w3 * c.y3;
     // The derivative; where a handle sits on its point it vanishes at that end, and the
     // chord from start to end gives the direction instead.
-    float dx = 3.0f * (u * u * (c.x1 - c.x0) + 2.0f * u * t * (c.x2 - c.x1) + t * t * (c.x3 - c.x2));
-    float dy = 3.0f * (u * u * (c.y1 - c.y0) + 2.0f * u * t * (c.y2 - c.y1) + t * t * (c.y3 - c.y2));
+    float dx =
+        3.0f * (u * u * (c.x1 - c.x0) + 2.0f * u * t * (c.x2 - c.x1) + t * t * (c.x3 - c.x2));
+    float dy =
+        3.0f * (u * u * (c.y1 - c.y0) + 2.0f * u * t * (c.y2 - c.y1) + t * t * (c.y3 - c.y2));
     if (std::fabs(dx) < kEpsilon && std::fabs(dy) < kEpsilon) {
         dx = c.x3 - c.x0;
         dy = c.y3 - c.y0;

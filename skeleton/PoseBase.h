@@ -66,8 +66,7 @@ public:
     }
 
     // A constraint's values now, and written back (the reverse).
-    static ConstraintValues readConstraint(const Skeleton& skeleton, TimelineKind kind,
-                                           int index);
+    static ConstraintValues readConstraint(const Skeleton& skeleton, TimelineKind kind, int index);
     static void writeConstraint(Skeleton& skeleton, TimelineKind kind, int index,
                                 const ConstraintValues& values);
     // Attachments and draw order fall back to the setup ones before a timeline's first key

@@ -98,8 +98,9 @@ void SkeletonClipping::clipTriangles(const float* positions, const float* uvs,
     m_indices.clear();
     for (size_t t = 0; t + 2 < indexCount; t += 3) {
         const size_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
-        const float triangle[6] = {positions[i0 * 2], positions[i0 * 2 + 1], positions[i1 * 2],
-                                   positions[i1 * 2 + 1], positions[i2 * 2], positions[i2 * 2 + 1]};
+        const float triangle[6] = {positions[i0 * 2], positions[i0 * 2 + 1],
+                                   positions[i1 * 2], positions[i1 * 2 + 1],
+                                   positions[i2 * 2], positions[i2 * 2 + 1]};
         // Barycentric coordinates against the original triangle carry the texture across.
         const float x0 = triangle[0], y0 = triangle[1];
         const float e1x = triangle[2] - x0, e1y = triangle[3] - y0;
@@ -128,8 +129,7 @@ void SkeletonClipping::clipTriangles(const float* positions, const float* uvs,
                 m_positions.push_back(m_scratch[c * 2]);
                 m_positions.push_back(m_scratch[c * 2 + 1]);
                 m_uvs.push_back(b0 * uvs[i0 * 2] + b1 * uvs[i1 * 2] + b2 * uvs[i2 * 2]);
-                m_uvs.push_back(b0 * uvs[i0 * 2 + 1] + b1 * uvs[i1 * 2 + 1] +
-                                b2 * uvs[i2 * 2 + 1]);
+                m_uvs.push_back(b0 * uvs[i0 * 2 + 1] + b1 * uvs[i1 * 2 + 1] + b2 * uvs[i2 * 2 + 1]);
             }
             for (size_t c = 1; c + 1 < corners; ++c) {
                 m_indices.push_back(first);

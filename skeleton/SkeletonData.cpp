@@ -59,8 +59,7 @@ const Animation* SkeletonData::findAnimation(const std::string& name) const
 
 namespace {
 
-template <typename List>
-int indexByName(const List& list, const std::string& name)
+template <typename List> int indexByName(const List& list, const std::string& name)
 {
     for (const auto& item : list) {
         if (item.name == name) return item.index;

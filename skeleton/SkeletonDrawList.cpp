@@ -61,8 +61,7 @@ void SkeletonDrawList::addSlot(const Skeleton& skeleton, const Slot& slot,
     }
 
     DrawItem item;
-    item.color =
-        multiply(multiply(skeleton.getColor(), slot.getColor()), attachment->getColor());
+    item.color = multiply(multiply(skeleton.getColor(), slot.getColor()), attachment->getColor());
     if (item.color.a <= 0.0f) return;
     item.slotIndex = slot.getData().index;
     item.blendMode = slot.getData().blendMode;
@@ -110,12 +109,10 @@ void SkeletonDrawList::addSlot(const Skeleton& skeleton, const Slot& slot,
     item.firstIndex = static_cast<uint32_t>(m_indices.size());
     item.indexCount = static_cast<uint32_t>(indexCount);
     for (size_t i = 0; i < vertexCount; ++i) {
-        m_vertices.push_back(
-            {positions[i * 2], positions[i * 2 + 1], uvs[i * 2], uvs[i * 2 + 1]});
+        m_vertices.push_back({positions[i * 2], positions[i * 2 + 1], uvs[i * 2], uvs[i * 2 + 1]});
     }
     m_indices.insert(m_indices.end(), triangles, triangles + indexCount);
     m_items.push_back(item);
 }
-
 
 } // namespace skeleton

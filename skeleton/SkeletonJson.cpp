@@ -81,9 +81,9 @@ public:
 private:
     void noteUnknownSections(const Value& root)
     {
-        static constexpr const char* kKnown[] = {"skeleton",  "bones", "slots",  "ik",
-                                                 "transform", "path",  "skins",  "events",
-                                                 "animations"};
+        static constexpr const char* kKnown[] = {"skeleton", "bones",     "slots",
+                                                 "ik",       "transform", "path",
+                                                 "skins",    "events",    "animations"};
         for (const auto& member : root.GetObject()) {
             const std::string key = member.name.GetString();
             if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown)) {

@@ -27,8 +27,10 @@ float mixAngle(float value, float base, float key, float weight, MixMode mode)
 engine::Color4F mixColor(const engine::Color4F& value, const engine::Color4F& base,
                          const engine::Color4F& key, float weight, MixMode mode)
 {
-    return {mixValue(value.r, base.r, key.r, weight, mode), mixValue(value.g, base.g, key.g, weight, mode),
-            mixValue(value.b, base.b, key.b, weight, mode), mixValue(value.a, base.a, key.a, weight, mode)};
+    return {mixValue(value.r, base.r, key.r, weight, mode),
+            mixValue(value.g, base.g, key.g, weight, mode),
+            mixValue(value.b, base.b, key.b, weight, mode),
+            mixValue(value.a, base.a, key.a, weight, mode)};
 }
 
 } // namespace
@@ -36,9 +38,7 @@ engine::Color4F mixColor(const engine::Color4F& value, const engine::Color4F& ba
 Timeline::Timeline(TimelineKind kind, int targetIndex) : m_kind(kind), m_targetIndex(targetIndex) {}
 
 Timeline::Timeline(int slotIndex, const VertexAttachment& attachment)
-    : m_kind(TimelineKind::Deform),
-      m_targetIndex(slotIndex),
-      m_deformed(&attachment),
+    : m_kind(TimelineKind::Deform), m_targetIndex(slotIndex), m_deformed(&attachment),
       m_deformLength(attachment.getDeformLength())
 {}
 

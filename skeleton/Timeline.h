@@ -14,16 +14,16 @@ class Skeleton;
 class VertexAttachment;
 
 enum class TimelineKind {
-    Rotate,     // bone: angle added to the setup rotation
-    Translate,  // bone: x, y added to the setup position
-    Scale,      // bone: x, y multiplying the setup scale
-    Shear,      // bone: x, y added to the setup shear
-    Color,      // slot: r, g, b, a
-    TwoColor,   // slot: light r, g, b, a and dark r, g, b
-    Attachment, // slot: attachment name (empty: none)
-    DrawOrder,  // skeleton: slot order (empty: setup order)
-    Event,      // skeleton: events fired (by the animation state, not by apply)
-    Deform,     // slot: offsets from one vertex attachment's setup vertices
+    Rotate,              // bone: angle added to the setup rotation
+    Translate,           // bone: x, y added to the setup position
+    Scale,               // bone: x, y multiplying the setup scale
+    Shear,               // bone: x, y added to the setup shear
+    Color,               // slot: r, g, b, a
+    TwoColor,            // slot: light r, g, b, a and dark r, g, b
+    Attachment,          // slot: attachment name (empty: none)
+    DrawOrder,           // skeleton: slot order (empty: setup order)
+    Event,               // skeleton: events fired (by the animation state, not by apply)
+    Deform,              // slot: offsets from one vertex attachment's setup vertices
     IkConstraint,        // IK constraint: mix, bend direction (+1/-1), compress and stretch (0/1)
     TransformConstraint, // transform constraint: rotate, translate, scale and shear mixes
     PathPosition,        // path constraint: position
@@ -87,11 +87,11 @@ private:
     TimelineKind m_kind;
     int m_targetIndex;
     std::vector<float> m_times;
-    std::vector<float> m_values;                // valueCount() per key
-    std::vector<Curve> m_curves;                // one per key
-    std::vector<std::string> m_attachmentNames; // Attachment kind, one per key
-    std::vector<std::vector<int>> m_drawOrders; // DrawOrder kind, one per key
-    std::vector<Event> m_events;                // Event kind, one per key
+    std::vector<float> m_values;                  // valueCount() per key
+    std::vector<Curve> m_curves;                  // one per key
+    std::vector<std::string> m_attachmentNames;   // Attachment kind, one per key
+    std::vector<std::vector<int>> m_drawOrders;   // DrawOrder kind, one per key
+    std::vector<Event> m_events;                  // Event kind, one per key
     const VertexAttachment* m_deformed = nullptr; // Deform kind: the attachment keyed
     size_t m_deformLength = 0;
 };

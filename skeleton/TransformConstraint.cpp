@@ -12,6 +12,35 @@ namespace {
 
 constexpr float kEpsilon = 0.00001f;
 
+// A bone's world matrix and origin, edited as one.
+struct World {
+    float a, b, c, d, x, y;
+
+    explicit World(const Bone& bone)
+        : a(bone.getA()), b(bone.getB()), c(bone.getC()), d(bone.getD()), x(bone.getWorldX()),
+          y(bone.getWorldY())
+    {}
+    void rotate(float degrees)
+    {
+        const float cosine = std::cos(engine::degreesToRadians(degrees));
+        const float sine = std::sin(engine::degreesToRadians(degrees));
+        const float na = cosine * a - sine * c;
+        const float nb = cosine * b - sine * d;
+        c = sine * a + cosine * c;
+        d = sine * b + cosine * d;
+        a = na;
+        b = nb;
+    }
+    // The y axis turned to `degrees`, its length kept.
+    void turnYAxisTo(float degrees)
+    {
+        const float length = std::sqrt(b * b + d * d);
+        b = std::cos(engine::degreesToRadians(degrees)) * length;
+        d = std::sin(engine::degreesToRadians(degrees)) * length;
+    }
+    void storeIn(Bone& bone) const { bone.setWorldTransform(a, b, c, d, x, y); }
+};
+
 // Scales the bone's world x axis (column a, c) or y axis (b, d) to `length`.
 void setAxisLength(float& u, float& v, float length)
 {
@@ -54,87 +83,71 @@ void TransformConstraint::apply(Skeleton& skeleton) const
 // World, absolute: each part moves from the bone's towards the target's plus the offset.
 void TransformConstraint::applyWorld(const Bone& target, Bone& bone) const
 {
-    float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
-    float x = bone.getWorldX(), y = bone.getWorldY();
-    const float ta = target.getA(), tb = target.getB(), tc = target.getC(), td = target.getD();
+    World w(bone);
+    const World t(target);
     bool changed = false;
     if (rotateMix != 0.0f) {
-        const float turn =
-            wrapDegrees(angleOf(ta, tc) - angleOf(a, c) + m_data.offsetRotation) * rotateMix;
-        bone.setWorldTransform(a, b, c, d, x, y);
-        bone.rotateWorld(turn);
-        a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
+        w.rotate(wrapDegrees(angleOf(t.a, t.c) - angleOf(w.a, w.c) + m_data.offsetRotation) *
+                 rotateMix);
         changed = true;
     }
     if (translateMix != 0.0f) {
-        const engine::Vec2 t = target.localToWorld(engine::Vec2(m_data.offsetX, m_data.offsetY));
-        x += (t.x - x) * translateMix;
-        y += (t.y - y) * translateMix;
+        const engine::Vec2 to = target.localToWorld(engine::Vec2(m_data.offsetX, m_data.offsetY));
+        w.x += (to.x - w.x) * translateMix;
+        w.y += (to.y - w.y) * translateMix;
         changed = true;
     }
     if (scaleMix > 0.0f) {
-        const float sx = std::sqrt(a * a + c * c);
-        const float sy = std::sqrt(b * b + d * d);
-        const float tsx = std::sqrt(ta * ta + tc * tc) + m_data.offsetScaleX;
-        const float tsy = std::sqrt(tb * tb + td * td) + m_data.offsetScaleY;
-        setAxisLength(a, c, sx + (tsx - sx) * scaleMix);
-        setAxisLength(b, d, sy + (tsy - sy) * scaleMix);
+        const float sx = std::sqrt(w.a * w.a + w.c * w.c);
+        const float sy = std::sqrt(w.b * w.b + w.d * w.d);
+        const float tsx = std::sqrt(t.a * t.a + t.c * t.c) + m_data.offsetScaleX;
+        const float tsy = std::sqrt(t.b * t.b + t.d * t.d) + m_data.offsetScaleY;
+        setAxisLength(w.a, w.c, sx + (tsx - sx) * scaleMix);
+        setAxisLength(w.b, w.d, sy + (tsy - sy) * scaleMix);
         changed = true;
     }
     if (shearMix > 0.0f) {
         // The angle between the axes moves towards the target's (plus the offset).
-        const float xAxis = angleOf(a, c);
-        const float yAxis = angleOf(b, d);
-        const float gap = yAxis - xAxis;
-        const float targetGap = angleOf(tb, td) - angleOf(ta, tc);
-        const float turned =
-            yAxis + wrapDegrees(targetGap - gap + m_data.offsetShearY) * shearMix;
-        const float length = std::sqrt(b * b + d * d);
-        b = std::cos(engine::degreesToRadians(turned)) * length;
-        d = std::sin(engine::degreesToRadians(turned)) * length;
+        const float gap = angleOf(w.b, w.d) - angleOf(w.a, w.c);
+        const float targetGap = angleOf(t.b, t.d) - angleOf(t.a, t.c);
+        w.turnYAxisTo(angleOf(w.b, w.d) +
+                      wrapDegrees(targetGap - gap + m_data.offsetShearY) * shearMix);
         changed = true;
     }
     if (!changed) return;
-    bone.setWorldTransform(a, b, c, d, x, y);
+    w.storeIn(bone);
     bone.updateAppliedTransform();
 }
 
 // World, relative: the target's rotation, position, scale and shear are added to the bone's.
 void TransformConstraint::applyRelativeWorld(const Bone& target, Bone& bone) const
 {
-    float a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
-    float x = bone.getWorldX(), y = bone.getWorldY();
-    const float ta = target.getA(), tb = target.getB(), tc = target.getC(), td = target.getD();
+    World w(bone);
+    const World t(target);
     if (rotateMix != 0.0f) {
-        const float turn = wrapDegrees(angleOf(ta, tc) + m_data.offsetRotation) * rotateMix;
-        bone.setWorldTransform(a, b, c, d, x, y);
-        bone.rotateWorld(turn);
-        a = bone.getA(), b = bone.getB(), c = bone.getC(), d = bone.getD();
+        w.rotate(wrapDegrees(angleOf(t.a, t.c) + m_data.offsetRotation) * rotateMix);
     }
     if (translateMix != 0.0f) {
-        const engine::Vec2 t = target.localToWorld(engine::Vec2(m_data.offsetX, m_data.offsetY));
-        x += t.x * translateMix;
-        y += t.y * translateMix;
+        const engine::Vec2 by = target.localToWorld(engine::Vec2(m_data.offsetX, m_data.offsetY));
+        w.x += by.x * translateMix;
+        w.y += by.y * translateMix;
     }
     if (scaleMix > 0.0f) {
         const float fx =
-            (std::sqrt(ta * ta + tc * tc) - 1.0f + m_data.offsetScaleX) * scaleMix + 1.0f;
+            (std::sqrt(t.a * t.a + t.c * t.c) - 1.0f + m_data.offsetScaleX) * scaleMix + 1.0f;
         const float fy =
-            (std::sqrt(tb * tb + td * td) - 1.0f + m_data.offsetScaleY) * scaleMix + 1.0f;
-        a *= fx;
-        c *= fx;
-        b *= fy;
-        d *= fy;
+            (std::sqrt(t.b * t.b + t.d * t.d) - 1.0f + m_data.offsetScaleY) * scaleMix + 1.0f;
+        w.a *= fx;
+        w.c *= fx;
+        w.b *= fy;
+        w.d *= fy;
     }
     if (shearMix > 0.0f) {
-        const float targetShear = wrapDegrees(angleOf(tb, td) - angleOf(ta, tc) - 90.0f);
-        const float turned =
-            angleOf(b, d) + wrapDegrees(targetShear + m_data.offsetShearY) * shearMix;
-        const float length = std::sqrt(b * b + d * d);
-        b = std::cos(engine::degreesToRadians(turned)) * length;
-        d = std::sin(engine::degreesToRadians(turned)) * length;
+        const float targetShear = wrapDegrees(angleOf(t.b, t.d) - angleOf(t.a, t.c) - 90.0f);
+        w.turnYAxisTo(angleOf(w.b, w.d) +
+                      wrapDegrees(targetShear + m_data.offsetShearY) * shearMix);
     }
-    bone.setWorldTransform(a, b, c, d, x, y);
+    w.storeIn(bone);
     bone.updateAppliedTransform();
 }
 

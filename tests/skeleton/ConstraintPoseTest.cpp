@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "skeleton/Animation.h"
+#include "skeleton/AnimationState.h"
+#include "skeleton/AnimationStateData.h"
 #include "skeleton/Skeleton.h"
 
 #include "tests/skeleton/SkeletonTestSupport.h"
@@ -18,7 +20,8 @@ using skeleton_test::Loaded;
 constexpr float kPi = 3.14159265f;
 
 // These skeletons show no pictures; the atlas only has to be one.
-constexpr const char* kAtlas = "\nnone.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
+constexpr const char* kAtlas =
+    "\nnone.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
 
 Loaded loadJson(const std::string& json)
 {
@@ -63,8 +66,8 @@ TEST(IkConstraint, TwoBonesReachInsideAndPointOutsideOfReach)
         // Half of the way from the setup pose (both at 0): upper 45, fore 45 + 0.
         {"outside, mix 0.5", R"(, "mix": 0.5)", 0, 300, 45, 45},
         // Half of (upper 90, fore -90 relative): upper 45, fore 45 - 45 = 0 in the world.
-        {"inside, bend negative, mix 0.5", R"(, "bendPositive": false, "mix": 0.5)", 100, 100,
-         45, 0},
+        {"inside, bend negative, mix 0.5", R"(, "bendPositive": false, "mix": 0.5)", 100, 100, 45,
+         0},
         {"mix 0 leaves the pose", R"(, "mix": 0)", 100, 100, 0, 0},
     };
     for (const Case& c : cases) {
@@ -241,7 +244,8 @@ TEST(Constraints, RunInTheFilesOrder)
         Loaded loaded = loadJson(std::string(R"({"bones": [
             {"name": "root"}, {"name": "a", "parent": "root", "length": 10},
             {"name": "b", "parent": "root", "x": 50}, {"name": "goal", "parent": "root", "y": 40}],
-          "ik": [{"name": "aim", "order": )") + std::to_string(c.ikOrder) +
+          "ik": [{"name": "aim", "order": )") +
+                                 std::to_string(c.ikOrder) +
                                  R"(, "bones": ["a"], "target": "goal"}],
           "transform": [{"name": "copy", "order": )" +
                                  std::to_string(c.copyOrder) +
@@ -267,7 +271,8 @@ std::string onPath(const std::string& path, const std::string& fields)
       "slots": [{"name": "track", "bone": "root", "attachment": "line"}],
       "path": [{"name": "follow", "bones": ["b1", "b2", "b3"], "target": "track")" +
            fields + R"(}],
-      "skins": {"default": {"track": {"line": )" + path + "}}}}";
+      "skins": {"default": {"track": {"line": )" +
+           path + "}}}}";
 }
 
 // From (0, 0) to (300, 0), handles on the line: one straight curve 300 long.
@@ -358,7 +363,8 @@ TEST(PathConstraint, PlacesBonesAlongACurvedPathInEachSpacingAndRotateMode)
         Placed bones[3];
     };
     const Case cases[] = {
-        {"length spacing, tangent", R"(, "positionMode": "fixed", "spacingMode": "length")",
+        {"length spacing, tangent",
+         R"(, "positionMode": "fixed", "spacingMode": "length")",
          {onCircle(0), onCircle(50), onCircle(100)}},
         {"fixed spacing 60, tangent",
          R"(, "positionMode": "fixed", "position": 20, "spacingMode": "fixed", "spacing": 60)",
@@ -437,6 +443,35 @@ TEST(PathConstraint, WeightedPathFollowsItsBones)
     pose.updateWorldTransform();
     const Placed expected[3] = {{10, 40, 0}, {30, 40, 0}, {50, 40, 0}};
     expectPlaced(pose, expected, 0.01f);
+}
+
+TEST(IkConstraint, KeyedMixesCrossfadeThroughTheAnimationState)
+{
+    // "off" keys the mix to 0, "on" to 1; a one-second crossfade half done mixes 0.5, so the
+    // stick turns half way (45 degrees) towards the goal straight above.
+    Loaded loaded = loadJson(R"({"bones": [
+        {"name": "root"}, {"name": "stick", "parent": "root", "length": 100},
+        {"name": "goal", "parent": "root", "y": 50}],
+      "ik": [{"name": "aim", "bones": ["stick"], "target": "goal"}],
+      "animations": {"off": {"ik": {"aim": [{"time": 0, "mix": 0}]}},
+                     "on": {"ik": {"aim": [{"time": 0, "mix": 1}]}}}})");
+    ASSERT_TRUE(loaded.data) << loaded.error;
+    Skeleton pose(*loaded.data);
+    skeleton::AnimationStateData mixes(*loaded.data);
+    mixes.setMix("off", "on", 1.0f);
+    skeleton::AnimationState state(mixes);
+    auto poseAfter = [&](float seconds) {
+        state.update(seconds);
+        state.apply(pose);
+        pose.updateWorldTransform();
+        return rotationOf(*pose.findBone("stick"));
+    };
+    ASSERT_NE(state.setAnimation(0, "off", true), nullptr);
+    EXPECT_NEAR(poseAfter(0.1f), 0.0f, 0.01f);
+    ASSERT_NE(state.setAnimation(0, "on", true), nullptr);
+    EXPECT_NEAR(poseAfter(0.5f), 45.0f, 0.01f);
+    EXPECT_NEAR(poseAfter(0.6f), 90.0f, 0.01f);
+    EXPECT_FLOAT_EQ(pose.findIkConstraint("aim")->mix, 1.0f);
 }
 
 } // namespace

@@ -35,7 +35,8 @@ turned
 std::vector<std::filesystem::path> corpus(const char* name)
 {
     std::vector<std::filesystem::path> files;
-    const std::filesystem::path folder = std::filesystem::path(KT_SOURCE_DIR) / "fuzz/corpus" / name;
+    const std::filesystem::path folder =
+        std::filesystem::path(KT_SOURCE_DIR) / "fuzz/corpus" / name;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files.push_back(entry.path());
     return files;

@@ -355,7 +355,8 @@ TEST(SkeletonJson, MissingFileNamesTheFile)
 }
 
 // A file with an attachment type and timelines this runtime does not know: the rest loads.
-constexpr const char* kWithUnknowns = R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root"}],
+constexpr const char* kWithUnknowns =
+    R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root"}],
   "slots": [{"name": "s", "bone": "root", "attachment": "d"}],
   "skins": {"default": {"s": {"d": {"path": "dot", "width": 8, "height": 8},
                               "holo": {"type": "hologram"}, "holo2": {"type": "hologram"}}}},
@@ -445,15 +446,15 @@ TEST(SkeletonJson, ScaleMultipliesLengthsAndPositions)
     EXPECT_FLOAT_EQ(t.offsetY, 12.0f);
     EXPECT_FLOAT_EQ(t.offsetRotation, 15.0f);
     EXPECT_FLOAT_EQ(t.offsetScaleX, 0.5f);
-    const auto* region =
-        static_cast<const skeleton::RegionAttachment*>(data->getDefaultSkin()->getAttachment(0, "d"));
+    const auto* region = static_cast<const skeleton::RegionAttachment*>(
+        data->getDefaultSkin()->getAttachment(0, "d"));
     EXPECT_FLOAT_EQ(region->getX(), 2.0f);
     EXPECT_FLOAT_EQ(region->getY(), 4.0f);
     EXPECT_FLOAT_EQ(region->getWidth(), 16.0f);
     EXPECT_FLOAT_EQ(region->getHeight(), 8.0f);
     EXPECT_FLOAT_EQ(region->getRotation(), 30.0f);
-    const auto* point =
-        static_cast<const skeleton::PointAttachment*>(data->getDefaultSkin()->getAttachment(0, "p"));
+    const auto* point = static_cast<const skeleton::PointAttachment*>(
+        data->getDefaultSkin()->getAttachment(0, "p"));
     EXPECT_FLOAT_EQ(point->getX(), 6.0f);
     EXPECT_FLOAT_EQ(point->getRotation(), 45.0f);
     const auto* clip = static_cast<const skeleton::ClippingAttachment*>(
@@ -537,8 +538,8 @@ TEST(SkeletonJson, MalformedConstraintsAndKeysAreRefused)
         {"IK on an unknown bone", R"("ik": [{"name": "k", "bones": ["x"], "target": "a"}])",
          "unknown bone \"x\""},
         {"IK without bones", R"("ik": [{"name": "k", "bones": [], "target": "a"}])", "bones"},
-        {"IK over unrelated bones", R"("ik": [{"name": "k", "bones": ["a", "b"], "target": "root"}])",
-         "child"},
+        {"IK over unrelated bones",
+         R"("ik": [{"name": "k", "bones": ["a", "b"], "target": "root"}])", "child"},
         {"IK with three bones",
          R"("ik": [{"name": "k", "bones": ["root", "a", "b"], "target": "root"}])", "one or two"},
         {"transform on an unknown target",
