@@ -50,7 +50,7 @@ void IkConstraint::apply(Skeleton& skeleton) const
     } else if (m_data.boneIndices.size() == 2) {
         applyTwo(bones[static_cast<size_t>(m_data.boneIndices[0])],
                  bones[static_cast<size_t>(m_data.boneIndices[1])], x, y, bendDirection, stretch,
-                 mix);
+                 m_data.uniform, mix);
     }
 }
 
@@ -79,7 +79,7 @@ void IkConstraint::applyOne(Bone& bone, float targetX, float targetY, bool compr
 }
 
 void IkConstraint::applyTwo(Bone& parent, Bone& child, float targetX, float targetY,
-                            int bendDirection, bool stretch, float alpha)
+                            int bendDirection, bool stretch, bool uniform, float alpha)
 {
     BoneLocal pl = parent.getApplied();
     const BoneLocal cl = child.getApplied();
@@ -100,7 +100,9 @@ void IkConstraint::applyTwo(Bone& parent, Bone& child, float targetX, float targ
     const float d = std::sqrt(tx * tx + ty * ty);
     if (stretch && l2 > kEpsilon && d > l1 + l2) {
         // Stretch the parent (and with it the child, which inherits its scale) to reach.
-        pl.scaleX *= (d / (l1 + l2) - 1.0f) * alpha + 1.0f;
+        const float s = (d / (l1 + l2) - 1.0f) * alpha + 1.0f;
+        pl.scaleX *= s;
+        if (uniform) pl.scaleY *= s;
     }
     // The triangle parent origin, elbow, target by the law of cosines (clamped when the
     // target is out of reach or too near): the angle at the parent between the target and

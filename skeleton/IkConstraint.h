@@ -27,9 +27,10 @@ public:
     static void applyOne(Bone& bone, float targetX, float targetY, bool compress, bool stretch,
                          bool uniform, float alpha);
     // A parent and its child turned so the child's tip reaches the target (or points at it
-    // when out of reach), the elbow bent by `bendDirection`, by `alpha`.
+    // when out of reach), the elbow bent by `bendDirection`, by `alpha`. With `stretch` the
+    // parent lengthens (both axes when `uniform`) to reach a target beyond the arm.
     static void applyTwo(Bone& parent, Bone& child, float targetX, float targetY, int bendDirection,
-                         bool stretch, float alpha);
+                         bool stretch, bool uniform, float alpha);
 
 private:
     const IkConstraintData& m_data;

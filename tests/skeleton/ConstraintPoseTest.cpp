@@ -69,6 +69,7 @@ TEST(IkConstraint, TwoBonesReachInsideAndPointOutsideOfReach)
         {"inside, bend negative, mix 0.5", R"(, "bendPositive": false, "mix": 0.5)", 100, 100, 45,
          0},
         {"mix 0 leaves the pose", R"(, "mix": 0)", 100, 100, 0, 0},
+        {"out of reach, stretch", R"(, "stretch": true)", 0, 300, 90, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +97,26 @@ TEST(IkConstraint, TheTipReachesATargetInReachWhateverTheBend)
         const engine::Vec2 tip = pose.findBone("fore")->localToWorld(engine::Vec2(100, 0));
         EXPECT_NEAR(tip.x, -60.0f, 0.01f);
         EXPECT_NEAR(tip.y, 130.0f, 0.01f);
+    }
+}
+
+TEST(IkConstraint, TwoBonesStretchToATargetBeyondTheArm)
+{
+    // The arm is 200 long; a goal 300 away stretches the parent by 1.5 (and the child, which
+    // inherits its scale), uniformly when asked.
+    for (bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform ? "uniform" : "x only");
+        Loaded loaded = loadJson(
+            armWithIk(uniform ? R"(, "stretch": true, "uniform": true)" : R"(, "stretch": true)"));
+        ASSERT_TRUE(loaded.data) << loaded.error;
+        Skeleton pose(*loaded.data);
+        pose.findBone("goal")->getLocal().y = 300.0f;
+        pose.updateWorldTransform();
+        const engine::Vec2 tip = pose.findBone("fore")->localToWorld(engine::Vec2(100, 0));
+        EXPECT_NEAR(tip.x, 0.0f, 0.01f);
+        EXPECT_NEAR(tip.y, 300.0f, 0.01f);
+        EXPECT_NEAR(pose.findBone("upper")->getWorldScaleX(), 1.5f, 0.001f);
+        EXPECT_NEAR(pose.findBone("upper")->getWorldScaleY(), uniform ? 1.5f : 1.0f, 0.001f);
     }
 }
 
