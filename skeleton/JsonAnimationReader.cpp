@@ -434,13 +434,13 @@ bool JsonAnimationReader::readIk(const Value& constraints, std::vector<Timeline>
         m_fields.setContext(m_context + ", IK constraint " + quoted(name));
         const int index = m_data.findIkConstraintIndex(name);
         if (index < 0) return m_fields.fail("unknown IK constraint");
-        const IkConstraintData& data = m_data.getIkConstraints()[static_cast<size_t>(index)];
         // A key without "bendPositive" bends the positive way (+1); false bends the other (-1).
+        // Without "compress" or "stretch" a key does neither, as the format has it.
         const std::vector<KeyValue> values = {
             {"mix", 1.0f, 1.0f, 0.0f},
             {"bendPositive", 1.0f, 1.0f, -1.0f},
-            {"compress", data.compress ? 1.0f : 0.0f, 1.0f, 0.0f},
-            {"stretch", data.stretch ? 1.0f : 0.0f, 1.0f, 0.0f},
+            {"compress", 0.0f, 1.0f, 0.0f},
+            {"stretch", 0.0f, 1.0f, 0.0f},
         };
         if (!readValueTimeline(entry.value, TimelineKind::IkConstraint, index, values, out)) {
             return false;
