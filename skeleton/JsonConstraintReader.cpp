@@ -54,6 +54,10 @@ bool JsonConstraintReader::readCommon(const Value& map, const char* kind, Constr
     if (!m_fields.ok()) return false;
     if (out.name.empty()) return m_fields.fail("a constraint has no name");
     m_fields.setContext(std::string(kind) + " constraint " + quoted(out.name));
+    if (m_fields.boolean(map, "skin", false)) {
+        m_fields.skip(std::string("skin-only ") + kind + " constraint " + quoted(out.name) +
+                      " (always active here)");
+    }
     out.order = m_fields.integer(map, "order", m_nextOrder);
     ++m_nextOrder;
     const Value* bones = m_fields.array(map, "bones");

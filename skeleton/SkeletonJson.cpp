@@ -137,6 +137,9 @@ private:
             bone.scaleY = m_fields.number(map, "scaleY", 1.0f);
             bone.shearX = m_fields.number(map, "shearX", 0.0f);
             bone.shearY = m_fields.number(map, "shearY", 0.0f);
+            if (m_fields.boolean(map, "skin", false)) {
+                m_fields.skip("skin-only bone " + quoted(bone.name) + " (always active here)");
+            }
             if (!readTransformMode(map, bone.transformMode)) return false;
             if (!m_fields.ok()) return false;
             m_data->addBone(std::move(bone));
@@ -269,6 +272,13 @@ private:
                 const std::string name = m_fields.string(map, "name", "");
                 if (!m_fields.ok()) return false;
                 if (name.empty()) return m_fields.fail("a skin has no name");
+                for (const char* list : {"bones", "ik", "transform", "path"}) {
+                    // Bones and constraints a skin turns on: this runtime keeps them on always.
+                    if (m_fields.find(map, list)) {
+                        m_fields.skip("skin-only " + std::string(list) + " of skin " +
+                                      quoted(name) + " (always active here)");
+                    }
+                }
                 const Value* attachments = m_fields.find(map, "attachments");
                 if (!attachments || attachments->IsNull()) {
                     m_data->findOrAddSkin(name);

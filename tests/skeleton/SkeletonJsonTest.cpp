@@ -414,6 +414,27 @@ TEST(SkeletonJson, UnknownContentIsSkippedAndReportedOncePerFile)
     EXPECT_TRUE(reader.getSkipped().empty());
 }
 
+TEST(SkeletonJson, SkinOnlyBonesAndConstraintsAreReadAlwaysActiveAndSaidSo)
+{
+    std::shared_ptr<skeleton::Atlas> atlas =
+        skeleton::Atlas::createFromText(kSmallAtlas, "", nullptr);
+    skeleton::AtlasAttachmentLoader loader(atlas);
+    skeleton::SkeletonJson reader(loader);
+    std::unique_ptr<skeleton::SkeletonData> data = reader.readSkeletonData(R"({"bones": [
+        {"name": "root"}, {"name": "tail", "parent": "root", "skin": true}],
+      "ik": [{"name": "k", "bones": ["tail"], "target": "root", "skin": true}],
+      "skins": [{"name": "fancy", "bones": ["tail"], "ik": ["k"], "attachments": {}}]})");
+    ASSERT_TRUE(data) << reader.getError();
+    EXPECT_EQ(data->getBones().size(), 2u);
+    EXPECT_EQ(data->getIkConstraints().size(), 1u);
+    const std::vector<std::string>& skipped = reader.getSkipped();
+    ASSERT_EQ(skipped.size(), 4u);
+    EXPECT_NE(skipped[0].find("bone \"tail\""), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[1].find("constraint \"k\""), std::string::npos) << skipped[1];
+    EXPECT_NE(skipped[2].find("bones of skin \"fancy\""), std::string::npos) << skipped[2];
+    EXPECT_NE(skipped[3].find("ik of skin \"fancy\""), std::string::npos) << skipped[3];
+}
+
 TEST(SkeletonJson, ScaleMultipliesLengthsAndPositions)
 {
     std::shared_ptr<skeleton::Atlas> atlas =
