@@ -107,9 +107,18 @@ PathPoint PathCurves::pointOnCurves(float distance) const
     const int clamped = std::min(piece, kSamples - 1);
     const float pieceStart = clamped == 0 ? start : samples[clamped - 1];
     const float pieceSpan = samples[clamped] - pieceStart;
-    const float along = pieceSpan > kEpsilon ? (distance - pieceStart) / pieceSpan : 0.0f;
-    const float t = (static_cast<float>(clamped) + std::clamp(along, 0.0f, 1.0f)) / kSamples;
-    return evaluate(m_curves[index], t);
+    const float along =
+        std::clamp(pieceSpan > kEpsilon ? (distance - pieceStart) / pieceSpan : 0.0f, 0.0f, 1.0f);
+    // The point the distance reaches along the piece's chord (exact on straight curves,
+    // however unevenly the parameter runs), the direction at the matching parameter.
+    const float t0 = static_cast<float>(clamped) / kSamples;
+    const float t1 = static_cast<float>(clamped + 1) / kSamples;
+    const PathPoint from = evaluate(m_curves[index], t0);
+    const PathPoint to = evaluate(m_curves[index], t1);
+    PathPoint point = evaluate(m_curves[index], t0 + (t1 - t0) * along);
+    point.x = from.x + (to.x - from.x) * along;
+    point.y = from.y + (to.y - from.y) * along;
+    return point;
 }
 
 PathPoint PathCurves::pointAt(float distance) const

@@ -415,6 +415,29 @@ TEST(PathConstraint, PlacesBonesAlongACurvedPathInEachSpacingAndRotateMode)
     }
 }
 
+TEST(PathConstraint, WithoutConstantSpeedDistancesSpreadOverTheCurvesParameter)
+{
+    // Both handles on the start: x(t) = 300 t^3 along a 300 long line. At constant speed a
+    // distance is an arc length; otherwise 150 of the curve's 300 is t = 0.5, x = 37.5.
+    struct Case {
+        const char* constantSpeed;
+        float x;
+    };
+    for (const Case& c : {Case{"true", 150.0f}, Case{"false", 37.5f}}) {
+        SCOPED_TRACE(c.constantSpeed);
+        const std::string path = std::string(R"({"type": "path", "constantSpeed": )") +
+                                 c.constantSpeed + R"(, "vertexCount": 6,
+            "vertices": [0, 0, 0, 0, 0, 0, 0, 0, 300, 0, 310, 0], "lengths": [300]})";
+        Loaded loaded = loadJson(onPath(path, R"(, "positionMode": "fixed", "position": 150,
+            "spacingMode": "fixed", "spacing": 0, "rotateMix": 0)"));
+        ASSERT_TRUE(loaded.data) << loaded.error;
+        Skeleton pose(*loaded.data);
+        pose.updateWorldTransform();
+        EXPECT_NEAR(pose.findBone("b1")->getWorldX(), c.x, 0.05f);
+        EXPECT_NEAR(pose.findBone("b1")->getWorldY(), 0.0f, 0.01f);
+    }
+}
+
 TEST(PathConstraint, ChainScaleStretchesEachBoneToTheNext)
 {
     Loaded loaded = loadJson(onPath(kCirclePath, R"(, "positionMode": "fixed",
