@@ -330,8 +330,8 @@ void Loading::startWork()
 // ---------------------------------------------------------------------------------------------
 void Loading::releaseResources()
 {
-    engine::logVerbose("Loading::releaseResources",
-                       "------------- LOADING: release unused resources. ------------- ");
+    engine::logDebug("Loading::releaseResources",
+                     "------------- LOADING: release unused resources. ------------- ");
     KTSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
     KTUtils::releaseLastScreenShot();
     director()->purgeCachedData();

@@ -18,6 +18,7 @@
 #include "desktop/FirstScene.h"
 #include "desktop/HeadlessRunner.h"
 #include "desktop/JavaSideStandIn.h"
+#include "desktop/PlayLog.h"
 #include "desktop/RunOptions.h"
 #include "desktop/WindowRunner.h"
 #include "engine/audio/AudioEngine.h"
@@ -52,6 +53,7 @@ int main()
 {
     // Line by line, so the runner's lines and the engine's log (standard error) interleave.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    PlayLog::install();
     const RunOptions options = RunOptions::fromEnvironment();
     const std::string contentRoot = engine::FileUtils::getInstance()->getContentRoot();
     std::string problem;

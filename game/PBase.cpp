@@ -159,8 +159,8 @@ void PBase::sendEntryAnalytics()
 
 void PBase::releaseUnusedResources()
 {
-    engine::logVerbose("PBase::releaseUnusedResources",
-                       "------------- PBase: release unused resource.------------- ");
+    engine::logDebug("PBase::releaseUnusedResources",
+                     "------------- PBase: release unused resource.------------- ");
     KTSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
     director()->purgeCachedData();
 }

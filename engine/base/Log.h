@@ -11,10 +11,6 @@ namespace engine {
 // On Linux a line goes to standard error as "D/KTUtils: <text>" and to the hook, if set.
 void logDebug(const std::string& operation, const std::string& message);
 void logDebug(const std::string& operation, const std::string& message, int number);
-// A routine line written at every page (resources released and the like): the same form and
-// the same hook, but on standard error only when the environment sets KT_LOG_VERBOSE=1, so
-// the lines that say something went wrong stand out.
-void logVerbose(const std::string& operation, const std::string& message);
 
 // Receives the text of every line (without the "D/KTUtils: " prefix). Tests install one to
 // read the log; an empty function removes it. Main thread and workers may both log.

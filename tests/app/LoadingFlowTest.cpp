@@ -13,6 +13,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "framework/layout/KTLayerJson.h"
+#include "framework/layout/KTLayerJsonPreload.h"
 #include "game/P011.h"
 #include "tests/app/LoadingTestFixture.h"
 
@@ -350,7 +351,12 @@ TEST_F(LoadingFlowTest, RealPageWhoseLayoutIsMissingLeavesNoLoadingLayer)
     PLoader::ScopedOverride select(GameNumber::Menu, P011::createScene, P011::asyncLoadSceneResource);
     Loading::s_shownGameNumber = 2;
     ASSERT_NE(Loading::gotoScene(GameNumber::Menu, nullptr), nullptr);
-    m_stage->stepSeconds(5.0f);
+    // The preloader's workers look for the missing file on their own threads: each frame
+    // waits for them, as the real clock would.
+    for (int frame = 0; frame < 5 * 60; ++frame) {
+        ASSERT_TRUE(KTLayerJsonPreload::getInstance()->waitForWorkers(2000));
+        m_stage->stepFrame();
+    }
     EXPECT_TRUE(m_stage->logContains("json/selectPage.json"));
     EXPECT_EQ(loadingOnStage(), nullptr);
     EXPECT_FALSE(Loading::s_isLoading);

@@ -166,3 +166,21 @@ TEST(HeadlessClock, StartsOnTodaysDate)
 }
 
 } // namespace
+
+namespace {
+
+// The routine lines of every page change stay out of the run's output unless asked for.
+TEST_F(HeadlessRun, RoutineLogLinesOnlyWhenVerbose)
+{
+    writeRound("wait 4\n");
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "KT_LOG_VERBOSE=1" : "quiet");
+        ASSERT_EQ(run(std::string(verbose ? "KT_LOG_VERBOSE=1 " : "") + "KT_ROUND=round.txt KT_PLAY_SIZE=90x160"), 0)
+            << log();
+        const std::string text = log();
+        EXPECT_NE(text.find("-- APP TARGET Google --"), std::string::npos) << text; // other lines stay
+        EXPECT_EQ(text.find("release unused resource") != std::string::npos, verbose) << text;
+    }
+}
+
+} // namespace
