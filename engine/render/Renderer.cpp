@@ -271,7 +271,15 @@ void Renderer::popGroupAndRender()
         }
     }
     Frame frame;
-    takeQueues(queue, frame);
+    std::vector<size_t> taken;
+    takeQueues(queue, frame, taken);
+    // The group's queues were its own: those at the end are given back, so a visit that
+    // ends many render textures does not grow the pending frame.
+    std::sort(taken.begin(), taken.end());
+    while (!taken.empty() && taken.back() > 0 && taken.back() + 1 == m_pending.queues.size()) {
+        m_pending.queues.pop_back();
+        taken.pop_back();
+    }
     pushRenderTarget(target);
     executeQueue(frame, queue);
     popRenderTarget();
@@ -291,7 +299,8 @@ void Renderer::renderOpenGroup()
         if (entry.kind == Kind::Group && entry.queue == queue) entry.target.clearMask = 0;
     }
     Frame frame;
-    takeQueues(queue, frame);
+    std::vector<size_t> taken;
+    takeQueues(queue, frame, taken);
     pushRenderTarget(target);
     executeQueue(frame, queue);
     popRenderTarget();
@@ -306,13 +315,14 @@ RenderTarget Renderer::targetOfOpenGroup(size_t depth) const
     return m_screenTarget;
 }
 
-void Renderer::takeQueues(size_t queue, Frame& into)
+void Renderer::takeQueues(size_t queue, Frame& into, std::vector<size_t>& taken)
 {
     if (into.queues.size() < m_pending.queues.size()) into.queues.resize(m_pending.queues.size());
     into.queues[queue] = std::move(m_pending.queues[queue]);
     m_pending.queues[queue] = Queue();
+    taken.push_back(queue);
     for (const Entry& entry : into.queues[queue].entries) {
-        if (entry.kind == Kind::Group) takeQueues(entry.queue, into);
+        if (entry.kind == Kind::Group) takeQueues(entry.queue, into, taken);
     }
 }
 

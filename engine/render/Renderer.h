@@ -71,6 +71,8 @@ public:
     void renderOpenGroup();
     [[nodiscard]] size_t getGroupDepth() const { return m_groupStack.size(); }
     [[nodiscard]] bool hasPendingCommands() const;
+    // Queues of the pending frame (the root included); groups run alone give theirs back.
+    [[nodiscard]] size_t getPendingQueueCount() const { return m_pending.queues.size(); }
 
     // ---- executing ----
     // Executes every pending command, starting on the screen target; the binding found
@@ -168,8 +170,8 @@ private:
     void openGroup(float globalZOrder, bool hasTarget, const RenderTarget& target);
     void reopenGroups();
     // Moves queue `queue` and the queues of the groups inside it from m_pending into `into`
-    // (same indexes).
-    void takeQueues(size_t queue, Frame& into);
+    // (same indexes), listing them in `taken`.
+    void takeQueues(size_t queue, Frame& into, std::vector<size_t>& taken);
     // The target the innermost open group draws into.
     [[nodiscard]] RenderTarget targetOfOpenGroup(size_t depth) const;
     void executeQueue(Frame& frame, size_t queue);

@@ -178,6 +178,8 @@ public:
     bool touchBegan(engine::Touch* touch, engine::Event* event) override;
     void touchMoved(engine::Touch* touch, engine::Event* event) override;
     void touchEnded(engine::Touch* touch, engine::Event* event) override;
+    // A cancelled touch ends its stroke as a lift does, so the canvas takes touches again.
+    void touchCancelled(engine::Touch* touch, engine::Event* event) override;
     void onEnter() override;
     void onExit() override;
 

@@ -342,6 +342,23 @@ TEST_F(RenderTextureDraw, EndedInsideAVisitKeepsTheScreensGlobalZOrder)
     }
 }
 
+// Many brackets ended inside one visit (a long stroke) leave no queues behind.
+TEST_F(RenderTextureDraw, BracketsEndedMidFrameGiveTheirQueuesBack)
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    engine::Renderer* renderer = Director::getInstance()->getRenderer();
+    square(kRed, 0, 0, 4)->visit(); // something of the screen stays pending
+    const size_t before = renderer->getPendingQueueCount();
+    for (int i = 0; i < 100; ++i) {
+        target->begin();
+        square(kBlue, 0, 0, 4)->visit();
+        target->end();
+    }
+    EXPECT_EQ(renderer->getPendingQueueCount(), before);
+    EXPECT_TRUE(renderer->hasPendingCommands());
+}
+
 TEST_F(RenderTextureDraw, UnbalancedBracketsAreRefusedWithALine)
 {
     RenderTexture* target = RenderTexture::create(8, 8);
