@@ -67,7 +67,6 @@ class FaceModel : public KTLayer {
 public:
     // ---- fixed values ----
     static constexpr const char* kSpaLayout = "json/spa_model.json";
-    static constexpr const char* kMakeupLayout = "json/makeup_model.json";
     static constexpr const char* kFaceRectsLayout = "json/face_rects.json";
     static constexpr const char* kHairRectsLayout = "json/hair_rects.json";
     static constexpr const char* kFacePen = "dotGray.png";

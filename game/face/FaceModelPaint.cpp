@@ -168,14 +168,14 @@ void FaceModel::doCanvasTouchEnded(engine::Touch* touch)
     const bool wasActive = m_penActive;
     m_penActive = false;
     if (!canvas) return;
+    // The moves since the preview was last drawn belong to the stroke too.
+    if (wasActive && !m_fadingFacial) refreshPreview();
     engine::RenderTexture* target = getRenderTexture(m_curRenderType);
     if (!m_curSpriteImage || !target) {
         canvas->clear(0.0f, 0.0f, 0.0f, 0.0f);
         renderNow();
         return;
     }
-    // The last moves since the preview was drawn belong to the stroke too.
-    if (wasActive && !m_fadingFacial) refreshPreview();
     engine::RenderTexture* preview = currentPreview();
     if (preview) {
         mergePreview(target, preview, canvas);
