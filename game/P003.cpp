@@ -129,6 +129,9 @@ void P003::initScrollMenu()
         if (layout) {
             if (engine::Node* bar = layout->getSubNode("bottomBar")) bar->setVisible(false);
         }
+        // The scroll layer places an item by its anchor: a page's tools are drawn from its
+        // lower-left corner.
+        content->setAnchorPoint(engine::Vec2::ZERO);
         m_pages.push_back(layout);
         if (KTScrollItem* item = KTScrollItem::create(content, m_visibleSize.width, kMenuHeight))
             items.push_back(item);
