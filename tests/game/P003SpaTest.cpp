@@ -11,6 +11,8 @@
 #include "game/MUtils.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
+
 namespace spatest {
 namespace {
 
@@ -103,8 +105,29 @@ TEST_F(SpaPageFixture, AMaskBrushPaintsOnlyAfterItsDip)
     EXPECT_FALSE(brush->getChildByName("empty")->isVisible());
     EXPECT_EQ(m_page->getMaskColorKey(), "2");
     m_stage->stepSeconds(1.0f);
-    dragTool(brush, kOverTheCheeks, 20, true, 0.0f);
+    dragTool(brush, kOverTheCheeks, 20, false, 0.0f);
+    // The brush paints at its tip (its draw point), each move where the tip was before it:
+    // the mask reaches up to just below the tip's last place and no further.
+    const engine::Vec2 tip = MUtils::getWorldPosition(m_page->getToolDrawPoint(brush)) -
+                             engine::Vec2(189.0f, 415.0f);
+    m_stage->touchUp(kOverTheCheeks);
+    m_stage->stepSeconds(0.1f);
     EXPECT_GT(paintedPixels(face->getRenderTexture(RenderFaceMask)), 1000);
+    engine::Image* mask = face->getRenderTexture(RenderFaceMask)->newImage(false);
+    ASSERT_NE(mask, nullptr);
+    int top = -1;
+    int left = mask->getWidth();
+    for (int y = 0; y < mask->getHeight(); ++y) {
+        for (int x = 0; x < mask->getWidth(); ++x) {
+            if (mask->getData()[(static_cast<size_t>(y) * mask->getWidth() + x) * 4 + 3] == 0) continue;
+            top = std::max(top, y);
+            left = std::min(left, x);
+        }
+    }
+    mask->release();
+    EXPECT_LE(top, tip.y);
+    EXPECT_GT(top, tip.y - 40.0f);
+    EXPECT_GT(left, 40) << "the tip came up from the lower left of the face, not beside it";
     ASSERT_NE(face->getCurSpriteImage(), nullptr);
     EXPECT_EQ(face->getCurSpriteImage()->getSpriteFileName(), "03_spa/07_mask/mask2.png");
 }
