@@ -286,3 +286,22 @@ TEST_F(SpaPageFixture, TheCombDraggedOverTheHairFinishesIt)
 }
 
 } // namespace spatest
+
+namespace spatest {
+
+TEST_F(SpaPageFixture, AFlowerClickedShowsItsPetalsAndTheSteamerBecomesTheHint)
+{
+    showMenuPage(3);
+    KTLayerJson* page = m_page->getPageLayout(3);
+    m_stage->tap(centreOf(tool(3, "flower2")));
+    EXPECT_EQ(m_page->getFlowerKey(), "2");
+    EXPECT_TRUE(page->getSubNode("flower002")->isVisible());
+    m_stage->stepSeconds(1.2f); // within a second a second click is dropped
+    m_stage->tap(centreOf(tool(3, "flower3")));
+    EXPECT_EQ(m_page->getFlowerKey(), "3");
+    EXPECT_FALSE(page->getSubNode("flower002")->isVisible());
+    EXPECT_TRUE(page->getSubNode("flower003")->isVisible());
+    EXPECT_EQ(m_page->getTipTarget(), tool(3, "steamer_01"));
+}
+
+} // namespace spatest
