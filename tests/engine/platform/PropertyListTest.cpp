@@ -5,6 +5,8 @@
 #include "tests/engine/platform/LogCapture.h"
 #include "tests/engine/platform/TempFolder.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace {
@@ -186,6 +188,65 @@ TEST_F(PropertyListTest, InMemoryText)
     LogCapture log;
     EXPECT_TRUE(m_files->getValueMapFromData(nullptr, 0).empty());
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// What other editors and tools write: each value exact, or the file refused by name.
+TEST_F(PropertyListTest, HexAndSixtyFourBitIntegersAndMixedTextInStrings)
+{
+    struct Case {
+        const char* name;
+        const char* element;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"hex", "<integer>0xDEADBEEF</integer>", Value(int64_t{0xDEADBEEF})},
+        {"upper-case hex prefix", "<integer> 0X7f </integer>", Value(127)},
+        {"negative hex", "<integer>-0x10</integer>", Value(-16)},
+        {"above 2^53, exact", "<integer>9007199254740993</integer>",
+         Value(int64_t{9007199254740993})},
+        {"largest 64-bit", "<integer>9223372036854775807</integer>",
+         Value(int64_t{9223372036854775807})},
+        {"smallest 64-bit", "<integer>-9223372036854775808</integer>",
+         Value(std::numeric_limits<int64_t>::min())},
+        {"past 64 bits keeps its magnitude", "<integer>18446744073709551616</integer>",
+         Value(18446744073709551616.0)},
+        {"comment inside a string", "<string>sea<!-- the theme --> shell</string>",
+         Value("sea shell")},
+        {"CDATA inside a string", "<string>a <![CDATA[<b> & </b>]]> z</string>",
+         Value("a <b> & </b> z")},
+        {"space between two comments", "<string><!--a--> <!--b--></string>", Value(" ")},
+        {"comment inside a key's value", "<integer>1<!-- one -->2</integer>", Value(12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            plist(std::string("<dict><key>k<!--x--></key>") + c.element + "</dict>");
+        LogCapture log;
+        const ValueMap map = m_files->getValueMapFromData(text.data(), text.size());
+        EXPECT_TRUE(log.lines().empty());
+        ASSERT_EQ(map.count("k"), 1u);
+        EXPECT_EQ(map.find("k")->second, c.expected);
+    }
+    EXPECT_EQ(Value(int64_t{0xDEADBEEF}).asInt(), 2147483647) << "asInt saturates";
+    EXPECT_EQ(Value(-1e30).asInt(), -2147483647 - 1);
+
+    // Written and read back, a 64-bit integer stays exact.
+    ValueMap big;
+    big["id"] = Value(int64_t{9007199254740993});
+    const std::string written = engine::PropertyList::serialize(Value(big));
+    EXPECT_EQ(m_files->getValueMapFromData(written.data(), written.size()), big);
+}
+
+TEST_F(PropertyListTest, BinaryPropertyListIsRefusedByName)
+{
+    const std::string binary = std::string("bplist00\xd1\x01\x02Qk", 13) + std::string(32, '\0');
+    m_root.write("binary.plist", binary);
+    LogCapture log;
+    EXPECT_TRUE(m_files->getValueMapFromFile("binary.plist").empty());
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("binary property list"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("binary.plist"), std::string::npos) << lines[0];
 }
 
 } // namespace
