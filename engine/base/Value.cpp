@@ -23,21 +23,18 @@ double parseNumber(const std::string& s)
 }
 
 // A real to an integer type, saturating at its range (NaN gives 0).
-template <typename T> T saturated(double v)
+template <typename T>
+T saturated(double v)
 {
     if (!(v == v)) return 0;
-    if (v <= static_cast<double>(std::numeric_limits<T>::min()))
-        return std::numeric_limits<T>::min();
-    if (v >= static_cast<double>(std::numeric_limits<T>::max()))
-        return std::numeric_limits<T>::max();
+    if (v <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (v >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
     return static_cast<T>(v);
 }
 
 } // namespace
 
-Value::Value(ValueVector v)
-    : m_type(Type::Vector), m_vector(std::make_unique<ValueVector>(std::move(v)))
-{}
+Value::Value(ValueVector v) : m_type(Type::Vector), m_vector(std::make_unique<ValueVector>(std::move(v))) {}
 
 Value::Value(ValueMap v) : m_type(Type::Map), m_map(std::make_unique<ValueMap>(std::move(v))) {}
 
@@ -62,18 +59,13 @@ Value::~Value() = default;
 bool Value::asBool() const
 {
     switch (m_type) {
-    case Type::Boolean:
-        return m_bool;
-    case Type::Integer:
-        return m_int != 0;
-    case Type::Float:
-        return m_double != 0.0;
-    case Type::String:
-        return !(m_string.empty() || m_string == "0" || m_string == "false");
+    case Type::Boolean: return m_bool;
+    case Type::Integer: return m_int != 0;
+    case Type::Float: return m_double != 0.0;
+    case Type::String: return !(m_string.empty() || m_string == "0" || m_string == "false");
     case Type::None:
     case Type::Vector:
-    case Type::Map:
-        return false;
+    case Type::Map: return false;
     }
     return false;
 }
@@ -91,12 +83,9 @@ int Value::asInt() const
 int64_t Value::asInt64() const
 {
     switch (m_type) {
-    case Type::Boolean:
-        return m_bool ? 1 : 0;
-    case Type::Integer:
-        return m_int;
-    case Type::Float:
-        return saturated<int64_t>(m_double);
+    case Type::Boolean: return m_bool ? 1 : 0;
+    case Type::Integer: return m_int;
+    case Type::Float: return saturated<int64_t>(m_double);
     case Type::String: {
         int64_t v = 0;
         const char* begin = m_string.c_str();
@@ -106,8 +95,7 @@ int64_t Value::asInt64() const
     }
     case Type::None:
     case Type::Vector:
-    case Type::Map:
-        return 0;
+    case Type::Map: return 0;
     }
     return 0;
 }
@@ -120,18 +108,13 @@ float Value::asFloat() const
 double Value::asDouble() const
 {
     switch (m_type) {
-    case Type::Boolean:
-        return m_bool ? 1.0 : 0.0;
-    case Type::Integer:
-        return static_cast<double>(m_int);
-    case Type::Float:
-        return m_double;
-    case Type::String:
-        return parseNumber(m_string);
+    case Type::Boolean: return m_bool ? 1.0 : 0.0;
+    case Type::Integer: return static_cast<double>(m_int);
+    case Type::Float: return m_double;
+    case Type::String: return parseNumber(m_string);
     case Type::None:
     case Type::Vector:
-    case Type::Map:
-        return 0.0;
+    case Type::Map: return 0.0;
     }
     return 0.0;
 }
@@ -139,22 +122,18 @@ double Value::asDouble() const
 std::string Value::asString() const
 {
     switch (m_type) {
-    case Type::Boolean:
-        return m_bool ? "true" : "false";
-    case Type::Integer:
-        return std::to_string(m_int);
+    case Type::Boolean: return m_bool ? "true" : "false";
+    case Type::Integer: return std::to_string(m_int);
     case Type::Float: {
         char buffer[64];
         auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, m_double);
         if (ec != std::errc()) return "0";
         return std::string(buffer, end);
     }
-    case Type::String:
-        return m_string;
+    case Type::String: return m_string;
     case Type::None:
     case Type::Vector:
-    case Type::Map:
-        return "";
+    case Type::Map: return "";
     }
     return "";
 }
@@ -185,20 +164,13 @@ bool Value::operator==(const Value& o) const
 {
     if (m_type != o.m_type) return false;
     switch (m_type) {
-    case Type::None:
-        return true;
-    case Type::Boolean:
-        return m_bool == o.m_bool;
-    case Type::Integer:
-        return m_int == o.m_int;
-    case Type::Float:
-        return m_double == o.m_double;
-    case Type::String:
-        return m_string == o.m_string;
-    case Type::Vector:
-        return *m_vector == *o.m_vector;
-    case Type::Map:
-        return *m_map == *o.m_map;
+    case Type::None: return true;
+    case Type::Boolean: return m_bool == o.m_bool;
+    case Type::Integer: return m_int == o.m_int;
+    case Type::Float: return m_double == o.m_double;
+    case Type::String: return m_string == o.m_string;
+    case Type::Vector: return *m_vector == *o.m_vector;
+    case Type::Map: return *m_map == *o.m_map;
     }
     return false;
 }

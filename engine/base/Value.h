@@ -50,8 +50,8 @@ public:
     // The container, or an empty one when this value is of another kind.
     [[nodiscard]] const ValueVector& asValueVector() const;
     [[nodiscard]] const ValueMap& asValueMap() const;
-    ValueVector& asValueVector(); // turns this value into an empty vector if it was not one
-    ValueMap& asValueMap();       // turns this value into an empty map if it was not one
+    ValueVector& asValueVector();     // turns this value into an empty vector if it was not one
+    ValueMap& asValueMap();           // turns this value into an empty map if it was not one
 
     bool operator==(const Value& o) const;
     bool operator!=(const Value& o) const { return !(*this == o); }
@@ -64,8 +64,8 @@ private:
     int64_t m_int = 0;
     double m_double = 0.0;
     std::string m_string;
-    std::unique_ptr<ValueVector> m_vector; // set only for Type::Vector
-    std::unique_ptr<ValueMap> m_map;       // set only for Type::Map
+    std::unique_ptr<ValueVector> m_vector;   // set only for Type::Vector
+    std::unique_ptr<ValueMap> m_map;         // set only for Type::Map
 };
 
 } // namespace engine
