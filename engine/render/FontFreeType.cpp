@@ -109,7 +109,8 @@ void dilate(const FontFreeType::Glyph& fill, int radius, FontFreeType::Glyph& ou
 
 // How a character takes part in ordering: a letter of a left-to-right or right-to-left
 // script, a number (always left to right), or neutral (spaces, punctuation, marks).
-enum class Strength { Left, Right, Number, Neutral };
+// A mark (an accent, a vowel sign) goes with the character before it.
+enum class Strength { Left, Right, Number, Neutral, Mark };
 
 struct Run {
     size_t first = 0;
@@ -124,7 +125,10 @@ Strength strengthOf(char32_t code)
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
     if (hb_unicode_general_category(unicode, code) == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER)
         return Strength::Number;
-    switch (hb_script_get_horizontal_direction(hb_unicode_script(unicode, code))) {
+    const hb_script_t script = hb_unicode_script(unicode, code);
+    if (script == HB_SCRIPT_INHERITED) return Strength::Mark;
+    if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_UNKNOWN) return Strength::Neutral;
+    switch (hb_script_get_horizontal_direction(script)) {
     case HB_DIRECTION_LTR:
         return Strength::Left;
     case HB_DIRECTION_RTL:
@@ -144,6 +148,8 @@ std::vector<Run> directionRuns(const std::u32string& text, size_t first, size_t 
     bool foundLetter = false;
     for (size_t i = first; i < last; ++i) {
         strengths[i - first] = strengthOf(text[i]);
+        if (strengths[i - first] == Strength::Mark)
+            strengths[i - first] = i > first ? strengths[i - first - 1] : Strength::Neutral;
         if (!foundLetter && strengths[i - first] != Strength::Neutral &&
             strengths[i - first] != Strength::Number) {
             paragraphRightToLeft = strengths[i - first] == Strength::Right;
