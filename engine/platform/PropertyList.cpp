@@ -1,5 +1,7 @@
 #include "engine/platform/PropertyList.h"
 
+#include "engine/platform/PropertyListBinary.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -11,10 +13,6 @@
 namespace engine {
 
 namespace {
-
-// Every binary property list starts so ("bplist00" in practice).
-constexpr char kBinaryMagic[] = {'b', 'p', 'l', 'i', 's', 't'};
-constexpr size_t kBinaryMagicSize = sizeof kBinaryMagic;
 
 std::string trimmed(const std::string& whole)
 {
@@ -238,10 +236,8 @@ bool PropertyList::parse(const char* data, size_t size, Value& root, std::string
         error = "empty document";
         return false;
     }
-    if (size >= kBinaryMagicSize && std::memcmp(data, kBinaryMagic, kBinaryMagicSize) == 0) {
-        error = "binary property list (bplist) is not supported, only the XML form";
-        return false;
-    }
+    if (PropertyListBinary::isBinary(data, size))
+        return PropertyListBinary::parse(data, size, root, error);
     pugi::xml_document doc;
     // Keep text that holds only white space (a string of spaces, a space between two
     // comments); containers skip it.
