@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/FontFreeType.h"
 #include "engine/scene/Label.h"
@@ -38,7 +39,11 @@ float shapedWidth(FontFreeType* font, const std::u32string& text)
 
 class FontShaping : public ::testing::Test {
 protected:
-    void TearDown() override { FontFreeType::purgeCache(); }
+    void TearDown() override
+    {
+        AutoreleasePool::getInstance()->clear(); // the labels made here
+        FontFreeType::purgeCache();
+    }
 };
 
 TEST_F(FontShaping, KerningKeptOnlyInGposShrinksThePair)
