@@ -30,7 +30,8 @@ struct TTFConfig {
 };
 
 // A text node. Three kinds of font:
-//   TTF          a TrueType file and size, rasterised with FreeType into one texture per text;
+//   TTF          a TrueType or OpenType file (or a face of a collection) and size, shaped
+//                with HarfBuzz and rasterised with FreeType into one texture per text;
 //   system font  a font name and size; every name draws with the system font (DejaVu Sans);
 //   bitmap font  a ".fnt" file with its page picture, one quad per character.
 // A TTF file that cannot be opened falls back to the system font (one diagnostic line).
@@ -160,7 +161,8 @@ protected:
 private:
     enum class FontKind { TTF, System, Bitmap };
 
-    // Quads [first, first + count) of m_quads drawn with page `page`'s texture.
+    // Quads [first, first + count) of m_quads drawn with m_pages[page], or with m_texture
+    // when `page` is past the end of m_pages (a TTF text).
     struct QuadRun {
         size_t first = 0;
         size_t count = 0;
