@@ -397,24 +397,28 @@ TEST_F(AudioEngineTest, Mp3PlaysForItsLength)
 
 // The mixer converts every sound to its own rate, and the converted samples of a 48 or
 // 32 kHz file come out a few milliseconds short; the length is the decoder's own count.
+// Each file is one second of sound, encoded by the usual command-line encoders.
 TEST_F(AudioEngineTest, LengthsAreTheDecodersOwnAtEveryRate)
 {
     struct Case {
         const char* name;
         uint32_t sampleRate;
-        const char* format; // "wav", "mp3" or "ogg"
+        const char* format; // "wav", "mp3", "ogg" or "flac"
     };
     const Case cases[] = {
         {"WAV 48 kHz", 48000, "wav"},    {"WAV 22.05 kHz", 22050, "wav"},
         {"MP3 48 kHz", 48000, "mp3"},    {"MP3 32 kHz", 32000, "mp3"},
         {"Ogg 48 kHz", 48000, "ogg"},    {"Ogg 32 kHz", 32000, "ogg"},
         {"Ogg 22.05 kHz", 22050, "ogg"},
+        {"FLAC 48 kHz", 48000, "flac"},
+        {"FLAC 32 kHz", 32000, "flac"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string format = c.format;
         if (format == "mp3" && !audiotest::hasLame()) GTEST_SKIP() << "no lame encoder";
         if (format == "ogg" && !audiotest::hasOggEncoder()) GTEST_SKIP() << "no oggenc encoder";
+        if (format == "flac" && !audiotest::hasFlacEncoder()) GTEST_SKIP() << "no flac encoder";
         audiotest::WavLayout layout;
         layout.sampleRate = c.sampleRate;
         layout.channels = 1;
@@ -429,6 +433,9 @@ TEST_F(AudioEngineTest, LengthsAreTheDecodersOwnAtEveryRate)
         } else if (format == "ogg") {
             path = stem + ".ogg";
             ASSERT_TRUE(audiotest::encodeOgg(wav, path));
+        } else if (format == "flac") {
+            path = stem + ".flac";
+            ASSERT_TRUE(audiotest::encodeFlac(wav, path));
         }
         const int id = AudioEngine::play(path);
         ASSERT_NE(id, kInvalidAudioId);

@@ -195,6 +195,18 @@ inline bool encodeOgg(const std::string& wavPath, const std::string& oggPath)
     return std::system(command.c_str()) == 0;
 }
 
+inline bool hasFlacEncoder()
+{
+    return std::system("command -v flac >/dev/null 2>&1") == 0;
+}
+
+// Encodes a WAV into FLAC with the flac command; false when it fails.
+inline bool encodeFlac(const std::string& wavPath, const std::string& flacPath)
+{
+    const std::string command = "flac -s -f -o '" + flacPath + "' '" + wavPath + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 inline std::vector<unsigned char> readFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
