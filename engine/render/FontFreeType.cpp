@@ -25,12 +25,18 @@ constexpr const char* kDefaultFontFile = KT_DEFAULT_FONT;
 #else
 constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 #endif
+#ifdef KT_FALLBACK_FONT
+constexpr const char* kFallbackFontFile = KT_FALLBACK_FONT;
+#else
+constexpr const char* kFallbackFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+#endif
 
 // The FreeType library and the cached fonts (each retained). Kept for the whole run: a
 // label freed late in the program's exit still closes its face on a live library.
 struct Registry {
     FT_Library library = nullptr;
     bool libraryFailed = false;
+    bool fallbackFailed = false; // tried once, and it did not open
     std::unordered_map<std::string, FontFreeType*> fonts;
 };
 
@@ -255,6 +261,15 @@ void FontFreeType::purgeCache()
 std::string FontFreeType::getDefaultFontFile()
 {
     return kDefaultFontFile;
+}
+
+FontFreeType* FontFreeType::getFallback(float size)
+{
+    Registry& r = registry();
+    if (r.fallbackFailed) return nullptr;
+    FontFreeType* font = getOrCreate(kFallbackFontFile, size);
+    if (!font) r.fallbackFailed = true; // logged by the open
+    return font;
 }
 
 FontFreeType::~FontFreeType()

@@ -65,6 +65,10 @@ public:
     static void purgeCache();
     // The system font (DejaVu Sans) every unknown font name falls back to.
     [[nodiscard]] static std::string getDefaultFontFile();
+    // The font that draws the characters a label's font has no glyph for (WenQuanYi Micro
+    // Hei: Chinese, Japanese and Korean among them), at `size`; null when it is not there
+    // (said once).
+    [[nodiscard]] static FontFreeType* getFallback(float size);
 
     // The glyph of a character (the font's missing-glyph box when it has none), or null
     // when FreeType fails on it.

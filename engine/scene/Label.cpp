@@ -145,6 +145,54 @@ Premultiplied over(const Premultiplied& top, const Premultiplied& bottom)
             static_cast<uint8_t>(top.a + scaled(bottom.a, rest))};
 }
 
+// Glyphs the label numbers for its layout: the font's glyph index, with this bit set for a
+// glyph of the fallback font.
+constexpr uint32_t kFallbackGlyph = 0x80000000u;
+
+// Whether a character the font has no glyph for is drawn by the fallback font.
+bool needsFallback(FontFreeType* font, FontFreeType* fallback, char32_t code)
+{
+    return !isControl(code) && code != U' ' && !font->hasGlyph(code) && fallback->hasGlyph(code);
+}
+
+// The fallback font when the text has characters that only it can draw.
+FontFreeType* fallbackFor(FontFreeType* font, const std::u32string& text)
+{
+    FontFreeType* fallback = nullptr;
+    for (const char32_t code : text) {
+        if (isControl(code) || code == U' ' || font->hasGlyph(code)) continue;
+        if (!fallback) fallback = FontFreeType::getFallback(font->getSize());
+        if (!fallback || fallback == font) return nullptr;
+        if (fallback->hasGlyph(code)) return fallback;
+    }
+    return nullptr;
+}
+
+// Shapes text[first, last) with the font, and the stretches only the fallback can draw
+// with the fallback (in logical order, so right-to-left text does not mix with them).
+TextLayout::Shaped shapeWithFallback(FontFreeType* font, FontFreeType* fallback,
+                                     const std::u32string& text, size_t first, size_t last)
+{
+    TextLayout::Shaped out;
+    bool firstRun = true;
+    for (size_t start = first; start < last;) {
+        const bool useFallback = fallback && needsFallback(font, fallback, text[start]);
+        size_t end = start + 1;
+        while (end < last && (fallback && needsFallback(font, fallback, text[end])) == useFallback)
+            ++end;
+        const FontFreeType::ShapedText shaped =
+            (useFallback ? fallback : font)->shape(text, start, end);
+        if (firstRun) out.rightToLeft = shaped.rightToLeft;
+        firstRun = false;
+        for (const FontFreeType::ShapedGlyph& glyph : shaped.glyphs) {
+            out.glyphs.push_back({glyph.index | (useFallback ? kFallbackGlyph : 0u), glyph.cluster,
+                                  glyph.advance, glyph.xOffset, glyph.yOffset});
+        }
+        start = end;
+    }
+    return out;
+}
+
 // A glyph of the text at its pixel place: pen on the baseline at node (x, baseline).
 struct PlacedBitmap {
     const FontFreeType::Glyph* fill = nullptr;
@@ -587,15 +635,9 @@ void Label::updateTTFContent(const std::u32string& text)
         advance = 0.0f;
         return !isControl(code);
     };
-    metrics.shape = [font](const std::u32string& all, size_t first, size_t last) {
-        FontFreeType::ShapedText shaped = font->shape(all, first, last);
-        TextLayout::Shaped out;
-        out.rightToLeft = shaped.rightToLeft;
-        out.glyphs.reserve(shaped.glyphs.size());
-        for (const FontFreeType::ShapedGlyph& glyph : shaped.glyphs)
-            out.glyphs.push_back(
-                {glyph.index, glyph.cluster, glyph.advance, glyph.xOffset, glyph.yOffset});
-        return out;
+    FontFreeType* fallback = fallbackFor(font, text);
+    metrics.shape = [font, fallback](const std::u32string& all, size_t first, size_t last) {
+        return shapeWithFallback(font, fallback, all, first, last);
     };
     metrics.lineHeight = font->getLineHeight();
     TextLayout::Options options;
@@ -635,8 +677,10 @@ void Label::updateTTFContent(const std::u32string& text)
     };
     for (const TextLayout::PlacedGlyph& glyph : layout.glyphs) {
         PlacedBitmap bitmap;
-        bitmap.fill = font->getGlyphByIndex(glyph.glyph);
-        bitmap.shape = pad > 0 ? font->getGlyphByIndex(glyph.glyph, pad) : bitmap.fill;
+        FontFreeType* source = (glyph.glyph & kFallbackGlyph) ? fallback : font;
+        const uint32_t index = glyph.glyph & ~kFallbackGlyph;
+        bitmap.fill = source->getGlyphByIndex(index);
+        bitmap.shape = pad > 0 ? source->getGlyphByIndex(index, pad) : bitmap.fill;
         if (!bitmap.fill || !bitmap.shape) continue;
         if (bitmap.shape->width == 0 || bitmap.shape->rows == 0) continue;
         bitmap.x = static_cast<int>(std::lround(padding + glyph.penX));

@@ -35,6 +35,8 @@ struct TTFConfig {
 //   system font  a font name and size; every name draws with the system font (DejaVu Sans);
 //   bitmap font  a ".fnt" file with its page picture, one quad per character.
 // A TTF file that cannot be opened falls back to the system font (one diagnostic line).
+// Characters the font has no glyph for are drawn with the fallback font when it has them
+// (FontFreeType::getFallback: Chinese, Japanese and Korean text in the system font).
 //
 // The text is UTF-8; "\n" breaks a line and a dimensions width (or a max line width) wraps
 // words. The content size is the dimensions where set, the measured text elsewhere (a TTF

@@ -203,7 +203,8 @@ inline bool hasFlacEncoder()
 // Encodes a WAV into FLAC with the flac command; false when it fails.
 inline bool encodeFlac(const std::string& wavPath, const std::string& flacPath)
 {
-    const std::string command = "flac -s -f -o '" + flacPath + "' '" + wavPath + "' >/dev/null 2>&1";
+    const std::string command =
+        "flac -s -f -o '" + flacPath + "' '" + wavPath + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 

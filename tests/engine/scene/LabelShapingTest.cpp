@@ -238,4 +238,39 @@ TEST_F(LabelText, TextIsDrawnOncePerChangeNotAtEverySetter)
     EXPECT_EQ(log.countContaining("text too large"), 3u) << "drawn once for the change only";
 }
 
+// The game starts in Chinese: characters the label's font lacks come from the fallback font.
+TEST_F(LabelText, CharactersTheFontLacksComeFromTheFallbackFont)
+{
+    if (!hasCollection()) GTEST_SKIP() << "no WenQuanYi Micro Hei";
+    FontFreeType* sans = FontFreeType::getOrCreate(kSans, 20.0f);
+    FontFreeType* fallback = FontFreeType::getFallback(20.0f);
+    ASSERT_TRUE(sans && fallback);
+    ASSERT_FALSE(sans->hasGlyph(U'\u516c'));
+    struct Case {
+        const char* name;
+        const char* text;
+        float width; // the text's advance
+    };
+    const Case cases[] = {
+        {"Chinese only", "\u516c\u65a4", shapedWidth(fallback, U"\u516c\u65a4")},
+        {"Latin then Chinese", "kg \u516c\u65a4",
+         shapedWidth(sans, U"kg ") + shapedWidth(fallback, U"\u516c\u65a4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rendertest::LogCapture log;
+        Label* label = Label::createWithSystemFont(c.text, "sans-serif", 20.0f);
+        ASSERT_NE(label, nullptr);
+        EXPECT_NEAR(label->getContentSize().width, c.width, 1.0f);
+        label->setPosition(Vec2(32.0f, 32.0f));
+        drawAlone(label);
+        EXPECT_GT(readInk().count, 40) << "nothing drawn";
+        EXPECT_TRUE(log.lines().empty());
+    }
+    // A character neither font has keeps the font's missing-glyph box.
+    Label* unknown = Label::createWithSystemFont("\uE000", "sans-serif", 20.0f);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_GT(unknown->getContentSize().width, 0.0f);
+}
+
 } // namespace
