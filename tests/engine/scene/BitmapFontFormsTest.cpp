@@ -221,6 +221,17 @@ TEST_F(BitmapFontForms, WhatCannotBeDrawnIsRefusedByName)
     drawAlone(label);
     EXPECT_TRUE(regionIs(Rect(11, 12, 4, 6), kRed, 8));
     EXPECT_TRUE(regionIs(Rect(15, 12, 3, 4), kBlack, 8));
+
+    // An outline asked of a bitmap font: said once, and the glyphs still drawn.
+    Label* outlined = Label::createWithBMFont(m_folder.write("fonts/plain.fnt", kTextFont), "A");
+    ASSERT_NE(outlined, nullptr);
+    rendertest::LogCapture outlineLog;
+    outlined->enableOutline(Color4B(0, 0, 255, 255), 2);
+    EXPECT_EQ(outlineLog.countContaining("draws no outline"), 1u);
+    outlined->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    outlined->setPosition(Vec2(10.0f, 10.0f));
+    drawAlone(outlined);
+    EXPECT_TRUE(regionIs(Rect(11, 12, 4, 6), kRed, 8));
 }
 
 // Left in the cache on purpose: the leak checker at the end of the test program fails the
