@@ -180,6 +180,8 @@ bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile)
     for (const pugi::xml_node child : map.children("tileset"))
         readTileset(child, folder, tmxFile);
     if (!readLayers(map, GroupState(), 0, tmxFile)) return false;
+    for (const std::string& what : m_unread)
+        logDebug("TMXTiledMap::initWithTMXFile", what + ": " + tmxFile);
     std::stable_sort(m_tilesets.begin(), m_tilesets.end(),
                      [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
     setContentSize(Size(m_mapSize.width * m_tileSize.width, m_mapSize.height * m_tileSize.height));
@@ -209,6 +211,9 @@ void TMXTiledMap::readTileset(const pugi::xml_node& node, const std::string& fol
     tileset.spacing = std::max(0, source.attribute("spacing").as_int(0));
     tileset.margin = std::max(0, source.attribute("margin").as_int(0));
     tileset.columns = source.attribute("columns").as_int(0);
+    for (const pugi::xml_node tile : source.children("tile")) {
+        if (tile.child("animation")) m_unread.insert("tile animations are not played");
+    }
     const pugi::xml_node offset = source.child("tileoffset");
     tileset.tileOffset =
         Vec2(offset.attribute("x").as_float(0.0f), -offset.attribute("y").as_float(0.0f));
@@ -259,6 +264,9 @@ bool TMXTiledMap::readLayers(const pugi::xml_node& parent, const GroupState& gro
         const std::string name = child.name();
         if (name == "layer") {
             if (!readLayer(child, group, nameForLog)) return false;
+        } else if (name == "imagelayer" || name == "objectgroup") {
+            m_unread.insert(name == "imagelayer" ? "image layers are not drawn"
+                                                 : "object groups are not read");
         } else if (name == "group") {
             GroupState inner;
             inner.offset = group.offset + Vec2(child.attribute("offsetx").as_float(0.0f),

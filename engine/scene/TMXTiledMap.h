@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,8 +28,8 @@ class Texture2D;
 // colour is drawn transparent. Layers inside <group> elements are read in file order, with
 // the groups' offsets added and their opacity and visibility applied. Isometric, staggered
 // and hexagonal maps are refused (one diagnostic line); object groups, image layers and
-// animations are not read. Each layer draws as one command per tileset it uses, in the
-// file's order.
+// animations are not read (one line for each kind a map has). Each layer draws as one command per
+// tileset it uses, in the file's order.
 class TMXTiledMap : public Node {
 public:
     // Null (one diagnostic line) when the file is missing, broken or not orthogonal.
@@ -112,6 +113,7 @@ private:
     std::vector<Tileset> m_tilesets; // by ascending first gid
     std::vector<Layer> m_layers;     // in drawing order
     std::unordered_map<std::string, std::string> m_properties;
+    std::set<std::string> m_unread; // what the file has that is not drawn: one line each
 };
 
 } // namespace engine

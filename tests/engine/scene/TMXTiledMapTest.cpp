@@ -283,4 +283,29 @@ TEST_F(TileMap, OffsetsColourKeysGroupsAndTheHexagonalBit)
                                                      "#trans=ff00ff");
 }
 
+// What the map has and the node does not draw is said once for each kind, and the tiles
+// are drawn all the same.
+TEST_F(TileMap, WhatIsNotDrawnIsSaidOnceForEachKind)
+{
+    const std::string animated =
+        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\" columns=\"2\">\n"
+        "  <image source=\"tiles/set.png\"/>\n"
+        "  <tile id=\"0\"><animation><frame tileid=\"0\" duration=\"100\"/>"
+        "<frame tileid=\"1\" duration=\"100\"/></animation></tile>\n </tileset>\n"
+        " <objectgroup name=\"spots\"><object x=\"1\" y=\"2\"/></objectgroup>\n"
+        " <objectgroup name=\"more\"/>\n"
+        " <group><imagelayer name=\"sky\"><image source=\"tiles/set.png\"/></imagelayer></group>\n";
+    const std::string file = m_folder.write(
+        "extras.tmx", mapText(animated, "<data encoding=\"csv\">" + csv(kCells) + "</data>"));
+    rendertest::LogCapture log;
+    TMXTiledMap* map = TMXTiledMap::create(file);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(log.lines().size(), 3u);
+    for (const char* said : {"object groups are not read", "image layers are not drawn",
+                             "tile animations are not played"}) {
+        EXPECT_EQ(log.countContaining(said), 1u) << said;
+    }
+    EXPECT_EQ(map->getTileGIDAt("ground", 1, 0), 2u);
+}
+
 } // namespace
