@@ -204,11 +204,14 @@ public:
             logDebug("BitmapFont::parse", "no line height in " + m_nameForLog);
             return false;
         }
-        if (m_pageCount > BitmapFont::kMaxPages) {
-            logDebug("BitmapFont::parse", "too many pages in " + m_nameForLog, m_pageCount);
+        // Pages count from 0 without gaps, as many as the common line says or the font lists.
+        int pages = std::max(1, m_pageCount);
+        for (const auto& page : m_pageFiles)
+            pages = std::max(pages, page.first + 1);
+        if (pages > BitmapFont::kMaxPages) {
+            logDebug("BitmapFont::parse", "too many pages in " + m_nameForLog, pages);
             return false;
         }
-        const int pages = std::max(1, m_pageCount);
         for (int id = 0; id < pages; ++id) {
             auto found = m_pageFiles.find(id);
             if (found == m_pageFiles.end() || found->second.empty()) {
@@ -278,7 +281,7 @@ private:
                     setCommon(lineHeight, line.intOr("base", lineHeight), line.intOr("pages", 1));
             } else if (line.tag == "page") {
                 const int id = line.intOr("id", -1);
-                if (id >= 0) m_pageFiles[id] = line.text("file");
+                if (id >= 0 && id <= BitmapFont::kMaxPages) m_pageFiles[id] = line.text("file");
             } else if (line.tag == "char") {
                 int id = -1;
                 if (line.getInt("id", id)) addGlyph(id, glyphOf(line));
@@ -333,7 +336,8 @@ private:
             setCommon(lineHeight, common.intOr("base", lineHeight), common.intOr("pages", 1));
         for (const pugi::xml_node page : font.child("pages").children("page")) {
             const int id = page.attribute("id").as_int(-1);
-            if (id >= 0) m_pageFiles[id] = page.attribute("file").as_string();
+            if (id >= 0 && id <= BitmapFont::kMaxPages)
+                m_pageFiles[id] = page.attribute("file").as_string();
         }
         for (const pugi::xml_node node : font.child("chars").children("char")) {
             const Line line = lineOf(node);

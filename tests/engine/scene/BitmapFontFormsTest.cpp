@@ -138,8 +138,11 @@ TEST_F(BitmapFontForms, EveryFormDrawsGlyphsFromBothPages)
         const char* name;
         std::string content;
     };
+    std::string uncounted = kTextFont;
+    uncounted.erase(uncounted.find(" pages=2"), 8);
     const Case cases[] = {
         {"text", kTextFont},
+        {"text listing its pages without counting them", uncounted},
         {"XML", kXmlFont},
         {"binary", binaryFont(3)},
     };
