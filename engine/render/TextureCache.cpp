@@ -61,6 +61,8 @@ Texture2D* TextureCache::insert(const std::string& key, Texture2D* texture)
 
 Texture2D* TextureCache::addImage(const std::string& path)
 {
+    // A picture asked for by its key (the full path) is answered without asking the disk.
+    if (const auto keyed = m_textures.find(path); keyed != m_textures.end()) return keyed->second;
     const std::string fullPath = resolve(path);
     if (fullPath.empty()) {
         logDebug("TextureCache::addImage", "missing file " + path);
@@ -91,13 +93,14 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
                                  FailureCallback onFailure)
 {
     Waiter waiter{std::move(onSuccess), std::move(onFailure)};
-    const std::string fullPath = resolve(path);
+    auto cached = m_textures.find(path);
+    const std::string fullPath = cached != m_textures.end() ? path : resolve(path);
     if (fullPath.empty()) {
         logDebug("TextureCache::addImageAsync", "missing file " + path);
         m_answers.push_back({std::move(waiter), nullptr});
         return;
     }
-    const auto cached = m_textures.find(fullPath);
+    if (cached == m_textures.end()) cached = m_textures.find(fullPath);
     if (cached != m_textures.end()) {
         cached->second->retain();
         m_answers.push_back({std::move(waiter), cached->second});

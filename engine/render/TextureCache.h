@@ -18,7 +18,8 @@ class Texture2D;
 
 // Textures by key, each retained while the cache holds it. A picture loaded by path is keyed
 // by its full path (relative names resolve through FileUtils); other keys name textures added
-// from images ("_K_KT_SC").
+// from images ("_K_KT_SC"). A path that is already a key is answered from the cache without
+// resolving it again.
 //
 // Asynchronous loads decode on one loader thread and finish on the main thread in
 // pumpMainThread(), which the frame loop calls once a frame: the texture is made there and
