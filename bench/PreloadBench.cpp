@@ -325,6 +325,15 @@ void BM_PreloadCold(benchmark::State& state)
 {
     runPreload(state, Cache::Cold, Pacing::BackToBack);
 }
+// The same cold batch with the preloader's worker count set to the second argument.
+void BM_PreloadWorkers(benchmark::State& state)
+{
+    KTLayerJsonPreload* preload = KTLayerJsonPreload::getInstance();
+    const int before = preload->getWorkerCount();
+    preload->setWorkerCount(static_cast<int>(state.range(1)));
+    runPreload(state, Cache::Cold, Pacing::BackToBack);
+    preload->setWorkerCount(before);
+}
 void BM_PreloadWarm(benchmark::State& state)
 {
     runPreload(state, Cache::Warm, Pacing::BackToBack);
@@ -339,6 +348,12 @@ BENCHMARK(BM_PreloadCold)
     ->Arg(1)
     ->Arg(10)
     ->Arg(kMaxLayouts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PreloadWorkers)
+    ->Args({kMaxLayouts, 1})
+    ->Args({kMaxLayouts, 2})
+    ->Args({kMaxLayouts, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PreloadWarm)

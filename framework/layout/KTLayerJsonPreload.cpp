@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kOperation = "KTLayerJsonPreload";
 constexpr const char* kCheckKey = "KTLayerJsonPreload::onCheckPreloadTimer";
 constexpr const char* kBatchDoneKey = "KTLayerJsonPreload::onAsyncLoadImageAllCompleted";
-constexpr int kWorkerCount = 2;
 
 engine::Scheduler* scheduler()
 {
@@ -69,18 +68,43 @@ KTLayerJsonPreload* KTLayerJsonPreload::getInstance()
 
 KTLayerJsonPreload::KTLayerJsonPreload()
 {
+    setWorkerCount(kDefaultWorkerCount);
+}
+
+void KTLayerJsonPreload::setWorkerCount(int count)
+{
+    const int wanted = count < 0 ? 0 : (count > kMaxWorkerCount ? kMaxWorkerCount : count);
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        m_workerCount = wanted;
+        startWorkersLocked();
+    }
+    // Extra workers wake to end; new ones find the queue as it is.
+    m_requestReady.notify_all();
+}
+
+int KTLayerJsonPreload::getWorkerCount() const
+{
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    return m_liveWorkers < m_workerCount ? m_liveWorkers : m_workerCount;
+}
+
+void KTLayerJsonPreload::startWorkersLocked()
+{
     // The workers are never joined: the preloader lives as long as the process, and an idle
     // worker only sleeps on the condition variable.
-    for (int i = 0; i < kWorkerCount; ++i) {
+    while (m_liveWorkers < m_workerCount) {
         try {
             std::thread([this] { parseJsonThreadRun(); }).detach();
-            ++m_workerCount;
+            ++m_liveWorkers;
         } catch (const std::system_error& error) {
             engine::logDebug(kOperation, std::string("cannot start a worker: ") + error.what());
+            m_workerCount = m_liveWorkers;
+            if (m_workerCount == 0) {
+                engine::logDebug(kOperation, "no worker thread; layouts are parsed on the main thread");
+            }
+            return;
         }
-    }
-    if (m_workerCount == 0) {
-        engine::logDebug(kOperation, "no worker thread; layouts are parsed on the main thread");
     }
 }
 
@@ -126,7 +150,7 @@ int KTLayerJsonPreload::getTaskCount() const
 bool KTLayerJsonPreload::waitForWorkers(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_requestLock);
-    if (m_workerCount == 0) return m_requests.empty();
+    if (m_liveWorkers == 0) return m_requests.empty();
     return m_workersIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
         return m_requests.empty() && m_busyWorkers == 0;
     });
@@ -196,7 +220,7 @@ void KTLayerJsonPreload::scheduleCheck()
 
 void KTLayerJsonPreload::onCheckPreloadTimer(float)
 {
-    if (m_workerCount == 0) (void)parseOneRequest();
+    if (getWorkerCount() == 0) (void)parseOneRequest();
     if (m_batch) return;
 
     PreloadJsonResourceInfo* resources = nullptr;
@@ -322,7 +346,15 @@ void KTLayerJsonPreload::parseJsonThreadRun()
             // Looking at the queue and starting to wait are one step under the lock, so a
             // request queued in between wakes this worker.
             std::unique_lock<std::mutex> lock(m_requestLock);
-            m_requestReady.wait(lock, [this] { return !m_requests.empty(); });
+            m_requestReady.wait(lock, [this] {
+                return !m_requests.empty() || m_liveWorkers > m_workerCount;
+            });
+            if (m_liveWorkers > m_workerCount) {
+                --m_liveWorkers;
+                lock.unlock();
+                m_workersIdle.notify_all();
+                return;
+            }
         }
         (void)parseOneRequest();
     }

@@ -51,7 +51,7 @@ struct PreloadJsonResourceInfo {
     void addSkeleton(const std::string& jsonFile, const std::string& atlasFile);
 };
 
-// The process-wide preloader: two worker threads parse layout and atlas files and fill the
+// The process-wide preloader: worker threads (two unless set otherwise) parse layout and atlas files and fill the
 // skeleton data cache; the main thread loads the pictures through the texture cache and
 // reports with the custom events "AsyncPreloadStartNotification" and
 // "AsyncPreloadCompleteNotification" (each carrying the request's user data).
@@ -84,6 +84,14 @@ public:
                            void* userData, const PreloadCallback& callback);
     // Requests and skeleton stages queued or parsed but not yet taken by the main thread.
     [[nodiscard]] int getTaskCount() const;
+
+    // How many worker threads parse the requests (default kDefaultWorkerCount, at most
+    // kMaxWorkerCount). Raising it starts workers at once; lowering it lets the extra ones
+    // finish the request in hand and end. 0 parses on the main thread, one request a frame.
+    static constexpr int kDefaultWorkerCount = 2;
+    static constexpr int kMaxWorkerCount = 8;
+    void setWorkerCount(int count);
+    [[nodiscard]] int getWorkerCount() const;
 
     // Adds the atlas's page pictures to the images; true.
     static bool parseAtlasFile(const std::string& atlasFile, PreloadJsonResourceInfo* resources);
@@ -118,6 +126,8 @@ private:
     void doCallback(PreloadJsonResourceInfo* resources);
 
     // ---- workers ----
+    // Starts workers until m_liveWorkers reaches m_workerCount; m_requestLock held.
+    void startWorkersLocked();
     void parseJsonThreadRun();
     // Takes the oldest request and hands its result to the main thread; false when none.
     bool parseOneRequest();
@@ -128,16 +138,17 @@ private:
     static void parseSpineJson(PreloadJsonResourceInfo* resources);
     static void parseSkeletons(PreloadJsonResourceInfo* resources);
 
-    mutable std::mutex m_requestLock;        // guards m_requests and m_busyWorkers
-    std::condition_variable m_requestReady;  // a request was queued
+    mutable std::mutex m_requestLock;        // guards m_requests and the worker counts
+    std::condition_variable m_requestReady;  // a request was queued, or workers are too many
     std::condition_variable m_workersIdle;   // a worker finished a request
     std::deque<PreloadInfo*> m_requests;     // owned until a worker takes one
     int m_busyWorkers = 0;
+    int m_workerCount = 0;  // wanted; 0 parses on the main thread
+    int m_liveWorkers = 0;  // running; above m_workerCount the extra ones end
 
     std::mutex m_resultLock;                        // guards m_results
     std::deque<PreloadJsonResourceInfo*> m_results; // owned; drained one a frame
 
-    int m_workerCount = 0;              // started by the constructor; 0 parses on the main thread
     std::atomic<int> m_taskCount{0};
 
     // The image batch in flight (main thread).
