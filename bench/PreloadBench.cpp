@@ -356,6 +356,19 @@ BENCHMARK(BM_PreloadWorkers)
     ->Args({kMaxLayouts, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+void BM_PreloadWorkersWarm(benchmark::State& state)
+{
+    KTLayerJsonPreload* preload = KTLayerJsonPreload::getInstance();
+    const int before = preload->getWorkerCount();
+    preload->setWorkerCount(static_cast<int>(state.range(1)));
+    runPreload(state, Cache::Warm, Pacing::BackToBack);
+    preload->setWorkerCount(before);
+}
+BENCHMARK(BM_PreloadWorkersWarm)
+    ->Args({kMaxLayouts, 1})
+    ->Args({kMaxLayouts, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PreloadWarm)
     ->Arg(1)
     ->Arg(10)
