@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/Image.h"
@@ -43,6 +44,14 @@ public:
     Texture2D* addImage(Image* image, const std::string& key);
     void addImageAsync(const std::string& path, SuccessCallback onSuccess,
                        FailureCallback onFailure);
+
+    // A picture decoded on another thread (the layout preloader's workers) becomes the
+    // texture of `fullPath` now, unless one is cached under that key already; the cached
+    // texture, or null when the buffer makes none. Main thread.
+    Texture2D* addDecodedImage(const std::string& fullPath, Image::Buffer&& buffer);
+    // Whether a texture is cached under `key`. Any thread: a look at a copy of the keys kept
+    // under a lock of its own, so the answer may be a moment old.
+    [[nodiscard]] bool isCachedFromAnyThread(const std::string& key) const;
 
     // Finishes what the loader decoded and answers the requests due. Main thread.
     void pumpMainThread();
@@ -89,9 +98,14 @@ private:
     void loaderMain();
     void finish(Decoded& decoded);
     Texture2D* insert(const std::string& key, Texture2D* texture);
+    // Every change of m_textures' keys goes through these two, keeping m_keys alike.
+    void eraseKey(std::unordered_map<std::string, Texture2D*>::iterator at);
+    void clearKeys();
     [[nodiscard]] std::string resolve(const std::string& path) const;
 
     std::unordered_map<std::string, Texture2D*> m_textures;         // retained; main thread
+    mutable std::mutex m_keysLock;                                   // guards m_keys
+    std::unordered_set<std::string> m_keys;                         // m_textures' keys
     std::unordered_map<std::string, std::vector<Waiter>> m_waiting; // by full path; main thread
     std::vector<Answer> m_answers;                                  // main thread
 

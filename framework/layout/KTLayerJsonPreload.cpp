@@ -200,6 +200,7 @@ std::string KTLayerJsonPreload::directoryOf(const std::string& path)
 
 void KTLayerJsonPreload::asyncPreload(PreloadInfo* request)
 {
+    request->premultiply = engine::Image::isPremultiplyOnLoad();
     {
         std::lock_guard<std::mutex> lock(m_requestLock);
         m_requests.push_back(request);
@@ -280,6 +281,9 @@ void KTLayerJsonPreload::startImageBatch(PreloadJsonResourceInfo* resources)
     }
     // A loaded and a failed picture both end its wait.
     engine::TextureCache* textures = engine::TextureCache::getInstance();
+    for (auto& [path, buffer] : resources->decoded) (void)textures->addDecodedImage(path, std::move(buffer));
+    releaseDecodeClaims(resources);
+    resources->decoded.clear();
     for (const std::string& path : resources->images) {
         textures->addImageAsync(
             path, [this](engine::Texture2D*) { onAsyncLoadImageCallback(); },
@@ -416,7 +420,41 @@ PreloadJsonResourceInfo* KTLayerJsonPreload::parseRequest(PreloadInfo* request)
     } catch (const std::exception& error) {
         engine::logDebug(kOperation, "collecting " + request->fileName + ": " + error.what());
     }
+    try {
+        decodePictures(resources, request->premultiply);
+    } catch (const std::exception& error) {
+        // What was not decoded here the texture cache's loader decodes.
+        engine::logDebug(kOperation, "decoding the pictures of " + request->fileName + ": " + error.what());
+    }
     return resources;
+}
+
+void KTLayerJsonPreload::decodePictures(PreloadJsonResourceInfo* resources, bool premultiply)
+{
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    for (const std::string& path : resources->images) {
+        if (textures->isCachedFromAnyThread(path)) continue;
+        {
+            std::lock_guard<std::mutex> lock(m_decodeLock);
+            if (!m_decoding.insert(path).second) continue; // another request has it
+        }
+        engine::Image::Buffer buffer;
+        std::string error;
+        if (engine::Image::decodeFile(path, premultiply, buffer, error)) {
+            resources->decoded.emplace(path, std::move(buffer));
+        } else {
+            // Left to the texture cache, which reports it.
+            std::lock_guard<std::mutex> lock(m_decodeLock);
+            m_decoding.erase(path);
+        }
+    }
+}
+
+void KTLayerJsonPreload::releaseDecodeClaims(const PreloadJsonResourceInfo* resources)
+{
+    if (resources->decoded.empty()) return;
+    std::lock_guard<std::mutex> lock(m_decodeLock);
+    for (const auto& entry : resources->decoded) m_decoding.erase(entry.first);
 }
 
 void KTLayerJsonPreload::parseJson(PreloadJsonResourceInfo* resources)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/render/Image.h"
 
 struct PreloadJsonResourceInfo;
 
@@ -25,6 +26,7 @@ struct PreloadInfo {
     void* userData = nullptr;   // not owned
     PreloadCallback callback;   // may be empty
     PreloadJsonResourceInfo* resources = nullptr; // set for the skeleton stage of a request
+    bool premultiply = true;    // how its pictures are decoded (the engine's setting at queueing)
     // The layout files queued so far under the same top request (the top file included),
     // shared by the nested requests it leads to, so a layout embedding itself, directly or
     // through others, is queued once. Main thread only.
@@ -38,6 +40,10 @@ struct PreloadJsonResourceInfo {
     std::set<std::string> images;                // full existing picture paths
     std::map<std::string, std::string> skeletons; // skeleton file -> atlas file (first wins)
     std::set<std::string> layouts;               // nested layout files
+    // Pictures of `images` the worker decoded itself (those not cached and not being
+    // decoded for another request when it looked), handed to the texture cache by the main
+    // thread before it asks for the pictures.
+    std::map<std::string, engine::Image::Buffer> decoded;
     bool done = false;                           // the skeleton stage has run
 
     PreloadJsonResourceInfo() = default;
@@ -59,10 +65,12 @@ struct PreloadJsonResourceInfo {
 // A request, from asyncPreload:
 //   queue     start notification; the task count rises; a worker reads the file and lists
 //             its pictures, skeletons and nested layouts
+//             and decodes those of its pictures that are neither cached nor being decoded
+//             for another request, so pictures decode on as many threads as there are workers
 //   frame     the per-frame check takes one parsed result (task count falls), queues each
 //             nested layout as a request of its own (null user data, no callback) unless
-//             the same top request queued it already, and asks the texture cache for every
-//             picture (a failed picture counts as loaded)
+//             the same top request queued it already, hands the decoded pictures to the
+//             texture cache and asks it for every picture (a failed picture counts as loaded)
 //   next      once all pictures answered: with skeletons, a worker parses them into the
 //             skeleton data cache and the result comes back through the check; then the
 //             callback and the complete notification, exactly once per request
@@ -133,10 +141,14 @@ private:
     bool parseOneRequest();
     // The result of one request: a new list for a first-stage request, the request's own
     // list for a skeleton stage (whose request is freed). Null only when out of memory.
-    static PreloadJsonResourceInfo* parseRequest(PreloadInfo* request);
+    PreloadJsonResourceInfo* parseRequest(PreloadInfo* request);
     static void parseJson(PreloadJsonResourceInfo* resources);
     static void parseSpineJson(PreloadJsonResourceInfo* resources);
     static void parseSkeletons(PreloadJsonResourceInfo* resources);
+    // Decodes the pictures of the list that nothing else has or is decoding.
+    void decodePictures(PreloadJsonResourceInfo* resources, bool premultiply);
+    // The main thread took the list's decoded pictures: others may decode them again.
+    void releaseDecodeClaims(const PreloadJsonResourceInfo* resources);
 
     mutable std::mutex m_requestLock;        // guards m_requests and the worker counts
     std::condition_variable m_requestReady;  // a request was queued, or workers are too many
@@ -145,6 +157,9 @@ private:
     int m_busyWorkers = 0;
     int m_workerCount = 0;  // wanted; 0 parses on the main thread
     int m_liveWorkers = 0;  // running; above m_workerCount the extra ones end
+
+    std::mutex m_decodeLock;          // guards m_decoding
+    std::set<std::string> m_decoding; // pictures a worker decoded and the main thread has not taken
 
     std::mutex m_resultLock;                        // guards m_results
     std::deque<PreloadJsonResourceInfo*> m_results; // owned; drained one a frame
