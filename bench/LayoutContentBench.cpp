@@ -1,8 +1,9 @@
 // Building each page layout of the content against the floor of that work: for every file
 // in the content root's "json/" folder (listed at run time, so new layouts are measured as
 // they land), BM_LayoutBuild/<name> is one KTLayerJson::create of it with its pictures
-// already cached (the first build, before timing, puts them there), and BM_RawParse/<name>
-// reads the same file and parses its bytes with RapidJSON into a document, nothing more.
+// already cached (the first build, before timing, puts them there), BM_RawParse/<name>
+// reads the same file and parses its bytes with RapidJSON into a document, nothing more, and
+// BM_ParseInMemory/<name> parses the bytes already read (the floor of the floor).
 // Search paths as the game sets them ("zh-cn/" first); frames are not drawn.
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,20 @@ void parseLayout(benchmark::State& state, const std::string& file)
         benchmark::DoNotOptimize(readAndParse(file));
 }
 
+void parseInMemory(benchmark::State& state, const std::string& file)
+{
+    std::string text;
+    if (!engine::FileUtils::getInstance()->readText(file, text)) {
+        state.SkipWithError("the layout cannot be read");
+        return;
+    }
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse(text.data(), text.size());
+        benchmark::DoNotOptimize(document.IsObject());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +116,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_RawParse/" + stem).c_str(),
                                      [file](benchmark::State& state) { parseLayout(state, file); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_ParseInMemory/" + stem).c_str(),
+                                     [file](benchmark::State& state) { parseInMemory(state, file); })
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RunSpecifiedBenchmarks();

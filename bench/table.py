@@ -63,9 +63,11 @@ for arg in ("10", "200"):
 layouts = run_bench("bench_LayoutContentBench", ".")
 for name in sorted(k for k in (layouts or {}) if k.startswith("BM_LayoutBuild/")):
     stem = name.split("/", 1)[1]
-    add("layout build / raw parse, %s" % stem, ratio_of(layouts, name, "BM_RawParse/" + stem), "<= 1.5", at_most=1.5)
+    memory = ratio_of(layouts, name, "BM_ParseInMemory/" + stem)
+    add("layout build / read + parse, %s (parse alone: %s)" % (stem, "%.1f" % memory if memory else "n/a"),
+        ratio_of(layouts, name, "BM_RawParse/" + stem), "<= 1.5", at_most=1.5)
 if not layouts:
-    add("layout build / raw parse", None, "<= 1.5")
+    add("layout build / read + parse", None, "<= 1.5")
 
 # The preloader: one worker's batch time over two workers'.
 preload = run_bench("bench_PreloadBench", "BM_PreloadWorkers/50/[12]/")

@@ -49,20 +49,36 @@ const char* environmentValue(const char* name)
     return (value && *value) ? value : nullptr;
 }
 
-// Reads the whole file: 0, the errno of a failed open, or -1 after a read error.
+// Reads the whole file: 0, the errno of a failed open, or -1 after a read error. One open,
+// one size query and (mostly) one read into a buffer of the file's size.
 template <typename Buffer>
 int readWhole(const std::string& path, Buffer& out)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return errno != 0 ? errno : ENOENT;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno != 0 ? errno : ENOENT;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
     Buffer content;
-    char chunk[64 * 1024];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        content.insert(content.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return -1;
+    // The size is a hint: a file that grows meanwhile is read to its end all the same.
+    size_t capacity = info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 4096;
+    content.resize(capacity);
+    size_t used = 0;
+    for (;;) {
+        if (used == content.size()) content.resize(content.size() * 2);
+        const ssize_t got = ::read(fd, &content[used], content.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return -1;
+        }
+        if (got == 0) break;
+        used += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    content.resize(used);
     out = std::move(content);
     return 0;
 }
