@@ -77,6 +77,13 @@ const char* const kRawFragment = "precision mediump float; varying vec4 v_color;
                                  "uniform sampler2D u_texture;\n"
                                  "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }\n";
 
+// The background: colour only, as a colour layer draws.
+const char* const kRawColorVertex = "attribute vec4 a_position; attribute vec4 a_color;\n"
+                                    "uniform mat4 u_projection; varying vec4 v_color;\n"
+                                    "void main() { gl_Position = u_projection * a_position; v_color = a_color; }\n";
+const char* const kRawColorFragment = "precision mediump float; varying vec4 v_color;\n"
+                                      "void main() { gl_FragColor = v_color; }\n";
+
 GLuint compile(GLenum kind, const char* source)
 {
     const GLuint shader = glCreateShader(kind);
@@ -128,7 +135,6 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
         textures.push_back(id);
         return id;
     };
-    const GLuint white = makeTexture(255); // the background: a colour quad on a white texel
     const GLuint shared = makeTexture(200);
     std::vector<GLuint> quadTextures;
     std::vector<RawVertex> vertices;
@@ -149,13 +155,18 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
         indices.insert(indices.end(), quad, quad + 6);
     }
 
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, kRawVertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kRawFragment));
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_color");
-    glBindAttribLocation(program, 2, "a_texCoord");
-    glLinkProgram(program);
+    auto link = [](const char* vertex, const char* fragment) {
+        const GLuint id = glCreateProgram();
+        glAttachShader(id, compile(GL_VERTEX_SHADER, vertex));
+        glAttachShader(id, compile(GL_FRAGMENT_SHADER, fragment));
+        glBindAttribLocation(id, 0, "a_position");
+        glBindAttribLocation(id, 1, "a_color");
+        glBindAttribLocation(id, 2, "a_texCoord");
+        glLinkProgram(id);
+        return id;
+    };
+    const GLuint program = link(kRawVertex, kRawFragment);
+    const GLuint colorProgram = link(kRawColorVertex, kRawColorFragment);
     GLuint buffers[2] = {0, 0};
     glGenBuffers(2, buffers);
     const engine::Mat4 projection = director->getProjectionMatrix();
@@ -169,11 +180,8 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
                    static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glUseProgram(program);
-        glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
-        glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(RawVertex)), vertices.data(),
                      GL_DYNAMIC_DRAW);
@@ -188,10 +196,16 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
                               reinterpret_cast<const void*>(offsetof(RawVertex, r)));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex),
                               reinterpret_cast<const void*>(offsetof(RawVertex, u)));
-        glBindTexture(GL_TEXTURE_2D, white);
+        glUseProgram(colorProgram);
+        glUniformMatrix4fv(glGetUniformLocation(colorProgram, "u_projection"), 1, GL_FALSE, projection.m);
+        glDisableVertexAttribArray(2);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         drawCalls += 1;
         stateChanges += 1;
+        glEnableVertexAttribArray(2);
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
+        glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
         // One draw call per run of quads on the same texture.
         int runStart = 0;
         for (int q = 1; q <= count; ++q) {
@@ -212,6 +226,7 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
     state.counters["stateChanges"] = static_cast<double>(stateChanges) / frames;
     glDeleteBuffers(2, buffers);
     glDeleteProgram(program);
+    glDeleteProgram(colorProgram);
     glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     director->reset();
 }
