@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kOperation = "KTLayerJsonPreload";
 constexpr const char* kCheckKey = "KTLayerJsonPreload::onCheckPreloadTimer";
 constexpr const char* kBatchDoneKey = "KTLayerJsonPreload::onAsyncLoadImageAllCompleted";
+constexpr int kDecodeWaitMs = 10000; // bound on a worker's wait for another's decode
 
 engine::Scheduler* scheduler()
 {
@@ -281,9 +283,7 @@ void KTLayerJsonPreload::startImageBatch(PreloadJsonResourceInfo* resources)
     }
     // A loaded and a failed picture both end its wait.
     engine::TextureCache* textures = engine::TextureCache::getInstance();
-    for (auto& [path, buffer] : resources->decoded) (void)textures->addDecodedImage(path, std::move(buffer));
-    releaseDecodeClaims(resources);
-    resources->decoded.clear();
+    handDecodedPictures(resources);
     for (const std::string& path : resources->images) {
         textures->addImageAsync(
             path, [this](engine::Texture2D*) { onAsyncLoadImageCallback(); },
@@ -432,29 +432,62 @@ PreloadJsonResourceInfo* KTLayerJsonPreload::parseRequest(PreloadInfo* request)
 void KTLayerJsonPreload::decodePictures(PreloadJsonResourceInfo* resources, bool premultiply)
 {
     engine::TextureCache* textures = engine::TextureCache::getInstance();
+    std::vector<std::string> othersDecoding;
     for (const std::string& path : resources->images) {
         if (textures->isCachedFromAnyThread(path)) continue;
         {
             std::lock_guard<std::mutex> lock(m_decodeLock);
-            if (!m_decoding.insert(path).second) continue; // another request has it
+            const auto [entry, claimed] = m_decoded.try_emplace(path);
+            if (!claimed) {
+                if (!entry->second.ready) othersDecoding.push_back(path);
+                continue;
+            }
         }
-        engine::Image::Buffer buffer;
+        DecodedPicture picture;
         std::string error;
-        if (engine::Image::decodeFile(path, premultiply, buffer, error)) {
-            resources->decoded.emplace(path, std::move(buffer));
-        } else {
-            // Left to the texture cache, which reports it.
-            std::lock_guard<std::mutex> lock(m_decodeLock);
-            m_decoding.erase(path);
+        try {
+            picture.ok = engine::Image::decodeFile(path, premultiply, picture.buffer, error);
+        } catch (const std::exception&) {
+            picture.ok = false; // out of memory: the texture cache's loader tries again
         }
+        picture.ready = true;
+        {
+            std::lock_guard<std::mutex> lock(m_decodeLock);
+            auto entry = m_decoded.find(path);
+            if (entry != m_decoded.end()) entry->second = std::move(picture);
+        }
+        m_decodeDone.notify_all();
     }
+    if (othersDecoding.empty()) return;
+    // Decodes in progress never wait themselves, so this wait ends; it is bounded anyway.
+    std::unique_lock<std::mutex> lock(m_decodeLock);
+    (void)m_decodeDone.wait_for(lock, std::chrono::milliseconds(kDecodeWaitMs), [&] {
+        for (const std::string& path : othersDecoding) {
+            const auto entry = m_decoded.find(path);
+            if (entry != m_decoded.end() && !entry->second.ready) return false;
+        }
+        return true;
+    });
 }
 
-void KTLayerJsonPreload::releaseDecodeClaims(const PreloadJsonResourceInfo* resources)
+void KTLayerJsonPreload::handDecodedPictures(const PreloadJsonResourceInfo* resources)
 {
-    if (resources->decoded.empty()) return;
-    std::lock_guard<std::mutex> lock(m_decodeLock);
-    for (const auto& entry : resources->decoded) m_decoding.erase(entry.first);
+    std::vector<std::pair<std::string, DecodedPicture>> taken;
+    {
+        std::lock_guard<std::mutex> lock(m_decodeLock);
+        if (m_decoded.empty()) return;
+        for (const std::string& path : resources->images) {
+            auto entry = m_decoded.find(path);
+            if (entry == m_decoded.end() || !entry->second.ready) continue;
+            taken.emplace_back(path, std::move(entry->second));
+            m_decoded.erase(entry);
+        }
+    }
+    // A failed one is left to the texture cache's loader, which reports it.
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    for (auto& [path, picture] : taken) {
+        if (picture.ok) (void)textures->addDecodedImage(path, std::move(picture.buffer));
+    }
 }
 
 void KTLayerJsonPreload::parseJson(PreloadJsonResourceInfo* resources)

@@ -40,10 +40,6 @@ struct PreloadJsonResourceInfo {
     std::set<std::string> images;                // full existing picture paths
     std::map<std::string, std::string> skeletons; // skeleton file -> atlas file (first wins)
     std::set<std::string> layouts;               // nested layout files
-    // Pictures of `images` the worker decoded itself (those not cached and not being
-    // decoded for another request when it looked), handed to the texture cache by the main
-    // thread before it asks for the pictures.
-    std::map<std::string, engine::Image::Buffer> decoded;
     bool done = false;                           // the skeleton stage has run
 
     PreloadJsonResourceInfo() = default;
@@ -65,8 +61,9 @@ struct PreloadJsonResourceInfo {
 // A request, from asyncPreload:
 //   queue     start notification; the task count rises; a worker reads the file and lists
 //             its pictures, skeletons and nested layouts
-//             and decodes those of its pictures that are neither cached nor being decoded
-//             for another request, so pictures decode on as many threads as there are workers
+//             and decodes those of its pictures that are neither cached nor decoded for
+//             another request (waiting for those another worker is decoding), so pictures
+//             decode on as many threads as there are workers, each once
 //   frame     the per-frame check takes one parsed result (task count falls), queues each
 //             nested layout as a request of its own (null user data, no callback) unless
 //             the same top request queued it already, hands the decoded pictures to the
@@ -145,10 +142,11 @@ private:
     static void parseJson(PreloadJsonResourceInfo* resources);
     static void parseSpineJson(PreloadJsonResourceInfo* resources);
     static void parseSkeletons(PreloadJsonResourceInfo* resources);
-    // Decodes the pictures of the list that nothing else has or is decoding.
+    // Decodes the pictures of the list that are neither cached nor in m_decoded, then waits
+    // (bounded) for those of them other workers are decoding.
     void decodePictures(PreloadJsonResourceInfo* resources, bool premultiply);
-    // The main thread took the list's decoded pictures: others may decode them again.
-    void releaseDecodeClaims(const PreloadJsonResourceInfo* resources);
+    // Main thread: the decoded pictures of the list go to the texture cache.
+    void handDecodedPictures(const PreloadJsonResourceInfo* resources);
 
     mutable std::mutex m_requestLock;        // guards m_requests and the worker counts
     std::condition_variable m_requestReady;  // a request was queued, or workers are too many
@@ -158,8 +156,16 @@ private:
     int m_workerCount = 0;  // wanted; 0 parses on the main thread
     int m_liveWorkers = 0;  // running; above m_workerCount the extra ones end
 
-    std::mutex m_decodeLock;          // guards m_decoding
-    std::set<std::string> m_decoding; // pictures a worker decoded and the main thread has not taken
+    // Pictures a worker decodes or decoded, by full path, until the main thread hands them
+    // to the texture cache (the first request needing one claims it; others wait for it).
+    struct DecodedPicture {
+        bool ready = false;
+        bool ok = false;
+        engine::Image::Buffer buffer;
+    };
+    std::mutex m_decodeLock;                      // guards m_decoded
+    std::condition_variable m_decodeDone;         // a picture of m_decoded became ready
+    std::map<std::string, DecodedPicture> m_decoded;
 
     std::mutex m_resultLock;                        // guards m_results
     std::deque<PreloadJsonResourceInfo*> m_results; // owned; drained one a frame
