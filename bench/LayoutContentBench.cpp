@@ -1,6 +1,6 @@
 // Building each page layout of the content against the floor of that work: for every file
 // in the content root's "json/" folder (listed at run time, so new layouts are measured as
-// they land), BM_LayoutBuild/<name> is one KTLayerJson::create of it with its pictures
+// they land), BM_LayoutBuild/<name> is KTLayerJson::create of it with its pictures
 // already cached (the first build, before timing, puts them there), BM_RawParse/<name>
 // reads the same file and parses its bytes with RapidJSON into a document, nothing more, and
 // BM_ParseInMemory/<name> parses the bytes already read (the floor of the floor).
@@ -24,6 +24,9 @@
 namespace {
 
 constexpr const char* kLayoutFolder = "json/";
+// Builds (and parses) per timed iteration: the pause around the clean-up of the built pages
+// costs about as much as a small build, so it is paid once for several.
+constexpr int kPerIteration = 8;
 
 bool bringUpEngine()
 {
@@ -61,11 +64,13 @@ void buildLayout(benchmark::State& state, const std::string& file)
     }
     pool->clear();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(KTLayerJson::create(file));
+        for (int i = 0; i < kPerIteration; ++i)
+            benchmark::DoNotOptimize(KTLayerJson::create(file));
         state.PauseTiming();
-        pool->clear(); // the page goes as a page change would drop it
+        pool->clear(); // the pages go as a page change would drop them
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations() * kPerIteration);
 }
 
 void parseLayout(benchmark::State& state, const std::string& file)
@@ -74,8 +79,11 @@ void parseLayout(benchmark::State& state, const std::string& file)
         state.SkipWithError("the layout does not parse");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readAndParse(file));
+    for (auto _ : state) {
+        for (int i = 0; i < kPerIteration; ++i)
+            benchmark::DoNotOptimize(readAndParse(file));
+    }
+    state.SetItemsProcessed(state.iterations() * kPerIteration);
 }
 
 void parseInMemory(benchmark::State& state, const std::string& file)
@@ -86,10 +94,13 @@ void parseInMemory(benchmark::State& state, const std::string& file)
         return;
     }
     for (auto _ : state) {
-        rapidjson::Document document;
-        document.Parse(text.data(), text.size());
-        benchmark::DoNotOptimize(document.IsObject());
+        for (int i = 0; i < kPerIteration; ++i) {
+            rapidjson::Document document;
+            document.Parse(text.data(), text.size());
+            benchmark::DoNotOptimize(document.IsObject());
+        }
     }
+    state.SetItemsProcessed(state.iterations() * kPerIteration);
 }
 
 } // namespace

@@ -355,14 +355,25 @@ void BM_PreloadCold(benchmark::State& state)
     runPreload(state, Cache::Cold, Pacing::BackToBack);
 }
 // The same cold batch with the preloader's worker count set to the second argument.
-void runWithWorkers(benchmark::State& state, Cache cache, const ContentSet& set)
+void runWithWorkers(benchmark::State& state, Cache cache, const ContentSet& set,
+                    Pacing pacing = Pacing::BackToBack)
 {
     KTLayerJsonPreload* preload = KTLayerJsonPreload::getInstance();
     const int before = preload->getWorkerCount();
     preload->setWorkerCount(static_cast<int>(state.range(1)));
-    runPreload(state, cache, Pacing::BackToBack, set);
+    runPreload(state, cache, pacing, set);
     preload->setWorkerCount(before);
 }
+// Settled pacing: "frames" is the least number of frames a batch needs with that many workers.
+void BM_PreloadWorkersSettled(benchmark::State& state)
+{
+    runWithWorkers(state, Cache::Cold, kFlatSet, Pacing::Settled);
+}
+BENCHMARK(BM_PreloadWorkersSettled)
+    ->Args({kMaxLayouts, 1})
+    ->Args({kMaxLayouts, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 void BM_PreloadWorkers(benchmark::State& state)
 {
     runWithWorkers(state, Cache::Cold, kFlatSet);

@@ -71,14 +71,16 @@ if not layouts:
 
 # The preloader: one worker's batch time over two workers', on pictures the size of the
 # game's art, and on small flat ones (where the main thread's frames are most of the work).
-preload = run_bench("bench_PreloadBench", "BM_PreloadWorkers(Art)?/50/[12]/")
+preload = run_bench("bench_PreloadBench", "BM_PreloadWorkers(Art|Settled)?/50/[12]/")
 for variant, label in (("Art", "art pictures 128 x 128"), ("", "flat pictures 32 x 32")):
     one, two = "BM_PreloadWorkers%s/50/1" % variant, "BM_PreloadWorkers%s/50/2" % variant
     add("preloader, 2 workers vs 1 (speed-up), %s" % label, ratio_of(preload, one, two), ">= 1.8", at_least=1.8)
-    if preload and one in preload and two in preload:
-        f2, f1 = preload[two].get("frames"), preload[one].get("frames")
-        rows.append(("  frames a batch: 2 workers %.0f, 1 worker %.0f" % (f2, f1), "%.2f" % (f2 / f1),
-                     "<= 1", f2 <= f1))
+# Frames, when the threads keep up with the frames: what a player waits, in frames.
+one, two = "BM_PreloadWorkersSettled/50/1", "BM_PreloadWorkersSettled/50/2"
+if preload and one in preload and two in preload:
+    f2, f1 = preload[two].get("frames"), preload[one].get("frames")
+    rows.append(("  frames a batch needs: 2 workers %.0f, 1 worker %.0f" % (f2, f1), "%.2f" % (f2 / f1),
+                 "<= 1", f2 <= f1))
 
 # A painting stroke against raw stamps.
 paint = run_bench("bench_PaintBench", ".")
