@@ -47,8 +47,8 @@ def ratio_of(found, a, b, key="real_time"):
 
 
 # Page frame against the raw GLES 2 loop of the same quads.
-# The software rasteriser draws on the calling thread, so a frame's time is all its work and
-# does not wander with the load of the machine's other cores.
+# The software rasteriser draws on the calling thread (here and for the paint strokes), so
+# a frame's time is all its work and does not wander with the load of the other cores.
 frame = run_bench("bench_FrameBench", ".", env={"LP_NUM_THREADS": "0"})
 for arg in ("10", "200"):
     for kind in ("SharedTexture", "TextureEach"):
@@ -83,7 +83,7 @@ if preload and one in preload and two in preload:
                  "<= 1", f2 <= f1))
 
 # A painting stroke against raw stamps.
-paint = run_bench("bench_PaintBench", ".")
+paint = run_bench("bench_PaintBench", ".", env={"LP_NUM_THREADS": "0"})
 for mode in ("Queued", "Immediate"):
     for n in ("1000", "10000"):
         what = "paint stroke %s / raw stamps, %s" % (mode.lower(), n)
