@@ -56,7 +56,8 @@ public:
     // Finishes what the loader decoded and answers the requests due. Main thread.
     void pumpMainThread();
     // Blocks until the loader has decoded every queued request, at most `timeoutMs`; false on
-    // timeout. Tests and shut-down use it; the frame loop never waits.
+    // timeout. Tests, shut-down and the headless runner (between frames) use it;
+    // the frame loop itself never waits.
     bool waitForLoader(int timeoutMs);
     [[nodiscard]] size_t getPendingRequestCount() const { return m_waiting.size(); }
 

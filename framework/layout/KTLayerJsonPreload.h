@@ -110,7 +110,8 @@ public:
     static std::string directoryOf(const std::string& path);
 
     // Blocks until the workers have parsed every queued request, at most `timeoutMs`; false
-    // on timeout. Tests use it; the frame loop never waits.
+    // on timeout. Tests and the headless runner (between frames) use it; the
+    // frame loop itself never waits.
     [[nodiscard]] bool waitForWorkers(int timeoutMs);
 
     KTLayerJsonPreload(const KTLayerJsonPreload&) = delete;
