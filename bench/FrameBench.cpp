@@ -69,18 +69,21 @@ void runFrames(benchmark::State& state, bool shareTexture)
 }
 
 // ---- the same picture with plain GLES 2 ----
-const char* const kRawVertex = "attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;\n"
-                               "uniform mat4 u_projection; varying vec4 v_color; varying vec2 v_texCoord;\n"
-                               "void main() { gl_Position = u_projection * a_position; v_color = a_color;"
-                               " v_texCoord = a_texCoord; }\n";
-const char* const kRawFragment = "precision mediump float; varying vec4 v_color; varying vec2 v_texCoord;\n"
-                                 "uniform sampler2D u_texture;\n"
-                                 "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }\n";
+const char* const kRawVertex =
+    "attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;\n"
+    "uniform mat4 u_projection; varying vec4 v_color; varying vec2 v_texCoord;\n"
+    "void main() { gl_Position = u_projection * a_position; v_color = a_color;"
+    " v_texCoord = a_texCoord; }\n";
+const char* const kRawFragment =
+    "precision mediump float; varying vec4 v_color; varying vec2 v_texCoord;\n"
+    "uniform sampler2D u_texture;\n"
+    "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }\n";
 
 // The background: colour only, as a colour layer draws.
-const char* const kRawColorVertex = "attribute vec4 a_position; attribute vec4 a_color;\n"
-                                    "uniform mat4 u_projection; varying vec4 v_color;\n"
-                                    "void main() { gl_Position = u_projection * a_position; v_color = a_color; }\n";
+const char* const kRawColorVertex =
+    "attribute vec4 a_position; attribute vec4 a_color;\n"
+    "uniform mat4 u_projection; varying vec4 v_color;\n"
+    "void main() { gl_Position = u_projection * a_position; v_color = a_color; }\n";
 const char* const kRawColorFragment = "precision mediump float; varying vec4 v_color;\n"
                                       "void main() { gl_FragColor = v_color; }\n";
 
@@ -131,7 +134,8 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
         textures.push_back(id);
         return id;
     };
@@ -143,14 +147,17 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
     addQuad(vertices, origin.x, origin.y, visible.width, visible.height, 160);
     for (int i = 0; i < count; ++i) {
         quadTextures.push_back(shareTexture ? shared : makeTexture(static_cast<uint8_t>(i % 255)));
-        addQuad(vertices, static_cast<float>(i * 37 % 768) - 32.0f, static_cast<float>(i * 53 % 1363) - 32.0f,
-                64.0f, 64.0f, 255);
+        addQuad(vertices, static_cast<float>(i * 37 % 768) - 32.0f,
+                static_cast<float>(i * 53 % 1363) - 32.0f, 64.0f, 64.0f, 255);
     }
     std::vector<uint16_t> indices;
     for (int q = 0; q <= count; ++q) {
         const auto base = static_cast<uint16_t>(q * 4);
-        const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                  static_cast<uint16_t>(base + 3), static_cast<uint16_t>(base + 2),
+        const uint16_t quad[6] = {base,
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 3),
+                                  static_cast<uint16_t>(base + 2),
                                   static_cast<uint16_t>(base + 1)};
         indices.insert(indices.end(), quad, quad + 6);
     }
@@ -177,17 +184,19 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
     for (auto _ : state) {
         glBindFramebuffer(GL_FRAMEBUFFER, view->getDefaultFramebuffer());
         glViewport(static_cast<GLint>(viewport.origin.x), static_cast<GLint>(viewport.origin.y),
-                   static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));
+                   static_cast<GLsizei>(viewport.size.width),
+                   static_cast<GLsizei>(viewport.size.height));
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(RawVertex)), vertices.data(),
-                     GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(RawVertex)),
+                     vertices.data(), GL_DYNAMIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
-                     indices.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_DYNAMIC_DRAW);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
@@ -197,23 +206,27 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex),
                               reinterpret_cast<const void*>(offsetof(RawVertex, u)));
         glUseProgram(colorProgram);
-        glUniformMatrix4fv(glGetUniformLocation(colorProgram, "u_projection"), 1, GL_FALSE, projection.m);
+        glUniformMatrix4fv(glGetUniformLocation(colorProgram, "u_projection"), 1, GL_FALSE,
+                           projection.m);
         glDisableVertexAttribArray(2);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         drawCalls += 1;
         stateChanges += 1;
         glEnableVertexAttribArray(2);
         glUseProgram(program);
-        glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
+        glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE,
+                           projection.m);
         glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
         // One draw call per run of quads on the same texture.
         int runStart = 0;
         for (int q = 1; q <= count; ++q) {
-            if (q < count && quadTextures[static_cast<size_t>(q)] == quadTextures[static_cast<size_t>(runStart)])
+            if (q < count &&
+                quadTextures[static_cast<size_t>(q)] == quadTextures[static_cast<size_t>(runStart)])
                 continue;
             glBindTexture(GL_TEXTURE_2D, quadTextures[static_cast<size_t>(runStart)]);
             glDrawElements(GL_TRIANGLES, (q - runStart) * 6, GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(static_cast<uintptr_t>((runStart + 1) * 6 * sizeof(uint16_t))));
+                           reinterpret_cast<const void*>(
+                               static_cast<uintptr_t>((runStart + 1) * 6 * sizeof(uint16_t))));
             ++drawCalls;
             ++stateChanges;
             runStart = q;
@@ -231,15 +244,25 @@ void runRawQuads(benchmark::State& state, bool shareTexture)
     director->reset();
 }
 
-void BM_RawQuadsSharedTexture(benchmark::State& state) { runRawQuads(state, true); }
-void BM_RawQuadsTextureEach(benchmark::State& state) { runRawQuads(state, false); }
+void BM_RawQuadsSharedTexture(benchmark::State& state)
+{
+    runRawQuads(state, true);
+}
+void BM_RawQuadsTextureEach(benchmark::State& state)
+{
+    runRawQuads(state, false);
+}
 
 void BM_FrameSharedTexture(benchmark::State& state) { runFrames(state, true); }
 void BM_FrameTextureEach(benchmark::State& state) { runFrames(state, false); }
 
 BENCHMARK(BM_FrameSharedTexture)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameTextureEach)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawQuadsSharedTexture)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawQuadsSharedTexture)
+    ->Arg(10)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RawQuadsTextureEach)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

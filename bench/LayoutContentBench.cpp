@@ -113,10 +113,11 @@ int main(int argc, char** argv)
         return 1;
     }
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::vector<std::string> names = files->listFiles(files->getContentRoot() + kLayoutFolder, ".json");
+    const std::vector<std::string> names =
+        files->listFiles(files->getContentRoot() + kLayoutFolder, ".json");
     if (names.empty()) {
-        std::fprintf(stderr, "LayoutContentBench: no layouts in %s%s\n", files->getContentRoot().c_str(),
-                     kLayoutFolder);
+        std::fprintf(stderr, "LayoutContentBench: no layouts in %s%s\n",
+                     files->getContentRoot().c_str(), kLayoutFolder);
         return 1;
     }
     for (const std::string& name : names) {
@@ -125,11 +126,13 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("BM_LayoutBuild/" + stem).c_str(),
                                      [file](benchmark::State& state) { buildLayout(state, file); })
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_RawParse/" + stem).c_str(),
-                                     [file](benchmark::State& state) { parseLayout(state, file); })
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_ParseInMemory/" + stem).c_str(),
-                                     [file](benchmark::State& state) { parseInMemory(state, file); })
+        benchmark::RegisterBenchmark(("BM_RawParse/" + stem).c_str(), [file](
+                                                                          benchmark::State& state) {
+            parseLayout(state, file);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(
+            ("BM_ParseInMemory/" + stem).c_str(),
+            [file](benchmark::State& state) { parseInMemory(state, file); })
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RunSpecifiedBenchmarks();

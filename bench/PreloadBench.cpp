@@ -192,10 +192,11 @@ private:
             const std::string name = "n" + std::to_string(i);
             nodes += ",";
             if (i % 4 == 3) {
-                nodes += "{\"ctype\":\"ButtonObjectData\",\"Name\":\"" + name + "\"," +
-                         fileRef("NormalFileData", pictureName(set, picture)) + "," +
-                         fileRef("PressedFileData", pictureName(set, (picture + 1) % kSharedPictures)) +
-                         "}";
+                nodes +=
+                    "{\"ctype\":\"ButtonObjectData\",\"Name\":\"" + name + "\"," +
+                    fileRef("NormalFileData", pictureName(set, picture)) + "," +
+                    fileRef("PressedFileData", pictureName(set, (picture + 1) % kSharedPictures)) +
+                    "}";
             } else {
                 nodes += spriteNode(name, pictureName(set, picture));
             }
@@ -302,7 +303,8 @@ int runBatch(BenchEngine& bench, int layouts, Pacing pacing, const ContentSet& s
 }
 
 // ---------------------------------------------------------------------------------------
-void runPreload(benchmark::State& state, Cache cache, Pacing pacing, const ContentSet& set = kFlatSet)
+void runPreload(benchmark::State& state, Cache cache, Pacing pacing,
+                const ContentSet& set = kFlatSet)
 {
     BenchEngine& bench = BenchEngine::get();
     if (!bench.hasGL()) {
@@ -318,7 +320,8 @@ void runPreload(benchmark::State& state, Cache cache, Pacing pacing, const Conte
         state.SkipWithError("the preload batch did not complete");
         return;
     }
-    const std::string probe = engine::FileUtils::getInstance()->fullPathForFilename(pictureName(set, 0));
+    const std::string probe =
+        engine::FileUtils::getInstance()->fullPathForFilename(pictureName(set, 0));
     if (!textures->getTextureForKey(probe)) {
         state.SkipWithError("a preloaded picture is not in the texture cache");
         return;

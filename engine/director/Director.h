@@ -229,7 +229,7 @@ private:
     bool m_drawingEnabled = false;
     Color4F m_clearColor = Color4F::BLACK;
     bool m_drawOnDemand = false;
-    bool m_frameOpen = false;                  // on demand: a frame's end is still to run
+    bool m_frameOpen = false; // on demand: a frame's end is still to run
 };
 
 } // namespace engine

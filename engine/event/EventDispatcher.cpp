@@ -336,8 +336,8 @@ std::vector<EventDispatcher::Entry> EventDispatcher::takeSnapshot(const Key& key
     return snapshot;
 }
 
-const std::vector<EventListener*>& EventDispatcher::dispatchOrder(
-    const Key& key, const std::vector<EventListener*>& listeners) const
+const std::vector<EventListener*>&
+EventDispatcher::dispatchOrder(const Key& key, const std::vector<EventListener*>& listeners) const
 {
     CachedOrder& cached = m_orderCache[key];
     const uint64_t tree = Node::getTreeOrderGeneration();

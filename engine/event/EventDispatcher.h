@@ -101,9 +101,10 @@ private:
     std::vector<Entry> takeSnapshot(const Key& key) const;
     // The dispatch order of `key`, worked out again only after the listeners or the tree's
     // order changed (see Node::getTreeOrderGeneration).
-    const std::vector<EventListener*>& dispatchOrder(const Key& key,
-                                                     const std::vector<EventListener*>& listeners) const;
-    std::vector<EventListener*> computeDispatchOrder(const std::vector<EventListener*>& listeners) const;
+    const std::vector<EventListener*>&
+    dispatchOrder(const Key& key, const std::vector<EventListener*>& listeners) const;
+    std::vector<EventListener*>
+    computeDispatchOrder(const std::vector<EventListener*>& listeners) const;
     static void releaseSnapshot(std::vector<Entry>& snapshot);
     std::vector<Node*> frontToBackOrder(const std::vector<Node*>& nodes) const;
     // Whether the entry may be called now: still the same registration, enabled, active.

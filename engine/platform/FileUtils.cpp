@@ -51,8 +51,7 @@ const char* environmentValue(const char* name)
 
 // Reads the whole file: 0, the errno of a failed open, or -1 after a read error. One open,
 // one size query and (mostly) one read into a buffer of the file's size.
-template <typename Buffer>
-int readWhole(const std::string& path, Buffer& out)
+template <typename Buffer> int readWhole(const std::string& path, Buffer& out)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno != 0 ? errno : ENOENT;

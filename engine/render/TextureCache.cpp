@@ -84,7 +84,8 @@ bool TextureCache::isCachedFromAnyThread(const std::string& key) const
 
 Texture2D* TextureCache::addDecodedImage(const std::string& fullPath, Image::Buffer&& buffer)
 {
-    if (const auto cached = m_textures.find(fullPath); cached != m_textures.end()) return cached->second;
+    if (const auto cached = m_textures.find(fullPath); cached != m_textures.end())
+        return cached->second;
     Image* image = Image::create();
     if (!image || !image->initWithBuffer(std::move(buffer))) return nullptr;
     Texture2D* texture = Texture2D::createWithImage(image);

@@ -105,7 +105,7 @@ private:
     [[nodiscard]] std::string resolve(const std::string& path) const;
 
     std::unordered_map<std::string, Texture2D*> m_textures;         // retained; main thread
-    mutable std::mutex m_keysLock;                                   // guards m_keys
+    mutable std::mutex m_keysLock;                                  // guards m_keys
     std::unordered_set<std::string> m_keys;                         // m_textures' keys
     std::unordered_map<std::string, std::vector<Waiter>> m_waiting; // by full path; main thread
     std::vector<Answer> m_answers;                                  // main thread

@@ -103,7 +103,8 @@ void KTLayerJsonPreload::startWorkersLocked()
             engine::logDebug(kOperation, std::string("cannot start a worker: ") + error.what());
             m_workerCount = m_liveWorkers;
             if (m_workerCount == 0) {
-                engine::logDebug(kOperation, "no worker thread; layouts are parsed on the main thread");
+                engine::logDebug(kOperation,
+                                 "no worker thread; layouts are parsed on the main thread");
             }
             return;
         }
@@ -350,9 +351,8 @@ void KTLayerJsonPreload::parseJsonThreadRun()
             // Looking at the queue and starting to wait are one step under the lock, so a
             // request queued in between wakes this worker.
             std::unique_lock<std::mutex> lock(m_requestLock);
-            m_requestReady.wait(lock, [this] {
-                return !m_requests.empty() || m_liveWorkers > m_workerCount;
-            });
+            m_requestReady.wait(
+                lock, [this] { return !m_requests.empty() || m_liveWorkers > m_workerCount; });
             if (m_liveWorkers > m_workerCount) {
                 --m_liveWorkers;
                 lock.unlock();
@@ -424,7 +424,8 @@ PreloadJsonResourceInfo* KTLayerJsonPreload::parseRequest(PreloadInfo* request)
         decodePictures(resources, request->premultiply);
     } catch (const std::exception& error) {
         // What was not decoded here the texture cache's loader decodes.
-        engine::logDebug(kOperation, "decoding the pictures of " + request->fileName + ": " + error.what());
+        engine::logDebug(kOperation,
+                         "decoding the pictures of " + request->fileName + ": " + error.what());
     }
     return resources;
 }

@@ -26,7 +26,7 @@ struct PreloadInfo {
     void* userData = nullptr;   // not owned
     PreloadCallback callback;   // may be empty
     PreloadJsonResourceInfo* resources = nullptr; // set for the skeleton stage of a request
-    bool premultiply = true;    // how its pictures are decoded (the engine's setting at queueing)
+    bool premultiply = true; // how its pictures are decoded (the engine's setting at queueing)
     // The layout files queued so far under the same top request (the top file included),
     // shared by the nested requests it leads to, so a layout embedding itself, directly or
     // through others, is queued once. Main thread only.
@@ -53,9 +53,9 @@ struct PreloadJsonResourceInfo {
     void addSkeleton(const std::string& jsonFile, const std::string& atlasFile);
 };
 
-// The process-wide preloader: worker threads (two unless set otherwise) parse layout and atlas files and fill the
-// skeleton data cache; the main thread loads the pictures through the texture cache and
-// reports with the custom events "AsyncPreloadStartNotification" and
+// The process-wide preloader: worker threads (two unless set otherwise) parse layout and atlas
+// files and fill the skeleton data cache; the main thread loads the pictures through the texture
+// cache and reports with the custom events "AsyncPreloadStartNotification" and
 // "AsyncPreloadCompleteNotification" (each carrying the request's user data).
 //
 // A request, from asyncPreload:
@@ -154,8 +154,8 @@ private:
     std::condition_variable m_workersIdle;   // a worker finished a request
     std::deque<PreloadInfo*> m_requests;     // owned until a worker takes one
     int m_busyWorkers = 0;
-    int m_workerCount = 0;  // wanted; 0 parses on the main thread
-    int m_liveWorkers = 0;  // running; above m_workerCount the extra ones end
+    int m_workerCount = 0; // wanted; 0 parses on the main thread
+    int m_liveWorkers = 0; // running; above m_workerCount the extra ones end
 
     // Pictures a worker decodes or decoded, by full path, until the main thread hands them
     // to the texture cache (the first request needing one claims it; others wait for it).
@@ -164,8 +164,8 @@ private:
         bool ok = false;
         engine::Image::Buffer buffer;
     };
-    std::mutex m_decodeLock;                      // guards m_decoded
-    std::condition_variable m_decodeDone;         // a picture of m_decoded became ready
+    std::mutex m_decodeLock;              // guards m_decoded
+    std::condition_variable m_decodeDone; // a picture of m_decoded became ready
     std::map<std::string, DecodedPicture> m_decoded;
 
     std::mutex m_resultLock;                        // guards m_results

@@ -113,8 +113,10 @@ void KTProtectedNode::visitAround(engine::Node* owner, engine::Renderer* rendere
         return index;
     };
     size_t i = 0;
-    while (i < children.size() && children[i]->getLocalZOrder() < 0) i = visitChildAt(i);
+    while (i < children.size() && children[i]->getLocalZOrder() < 0)
+        i = visitChildAt(i);
     drawSelf();
     if (m_node) m_node->visit(renderer, transform, flags);
-    while (i < children.size()) i = visitChildAt(i);
+    while (i < children.size())
+        i = visitChildAt(i);
 }

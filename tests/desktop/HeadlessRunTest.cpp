@@ -126,9 +126,12 @@ TEST_F(HeadlessRun, ShotsDrawnOnDemandAreTheShotsOfARoundDrawnEveryFrame)
         engine::Image::Buffer onDemand;
         std::string error;
         const std::string file = std::string(name) + ".png";
-        ASSERT_TRUE(engine::Image::decodeFile((m_folder / "every-frame" / file).string(), false, drawn, error))
+        ASSERT_TRUE(engine::Image::decodeFile((m_folder / "every-frame" / file).string(), false,
+                                              drawn, error))
             << error;
-        ASSERT_TRUE(engine::Image::decodeFile((m_folder / "out" / file).string(), false, onDemand, error)) << error;
+        ASSERT_TRUE(
+            engine::Image::decodeFile((m_folder / "out" / file).string(), false, onDemand, error))
+            << error;
         ASSERT_EQ(drawn.width, onDemand.width);
         ASSERT_EQ(drawn.height, onDemand.height);
         ASSERT_EQ(drawn.rgba.size(), onDemand.rgba.size());

@@ -162,17 +162,22 @@ TEST_F(TouchDispatchOrder, EveryKindOfTreeChangeReordersTheNextTouch)
         {"local z", [&] { a->setLocalZOrder(3); }, {"a:began", "b:began"}},
         {"global z", [&] { b->setGlobalZOrder(1.0f); }, {"b:began", "a:began"}},
         {"global z back", [&] { b->setGlobalZOrder(0.0f); }, {"a:began", "b:began"}},
-        {"moved under a node behind", [&] {
+        {"moved under a node behind",
+         [&] {
              a->retain();
              a->removeFromParent();
              holder->addChild(a);
              a->release();
-         }, {"b:began", "a:began"}},
-        {"a new node in front", [&] {
+         },
+         {"b:began", "a:began"}},
+        {"a new node in front",
+         [&] {
              c = addNode("c", nullptr, 5);
              listenOnNode(c);
-         }, {"c:began", "b:began", "a:began"}},
-        {"the holder brought to the front", [&] { holder->setLocalZOrder(9); },
+         },
+         {"c:began", "b:began", "a:began"}},
+        {"the holder brought to the front",
+         [&] { holder->setLocalZOrder(9); },
          {"a:began", "c:began", "b:began"}},
         {"removed", [&] { c->removeFromParent(); }, {"a:began", "b:began"}},
     };

@@ -120,19 +120,35 @@ TEST_F(FileUtilsTest, ARemovedFileIsNotReportedPresentAfterItWasFoundOnce)
     struct Case {
         const char* name;
         std::function<std::string(FileUtils*, const std::string&)> ask; // what the caller sees
-        const char* withRootFile;    // the answer with the root's file left
-        const char* withoutAnyFile;  // the answer once both are gone
+        const char* withRootFile;   // the answer with the root's file left
+        const char* withoutAnyFile; // the answer once both are gone
     };
     const Case cases[] = {
-        {"isFileExist", [](FileUtils* f, const std::string& n) { return std::string(f->isFileExist(n) ? "yes" : "no"); },
+        {"isFileExist",
+         [](FileUtils* f, const std::string& n) {
+             return std::string(f->isFileExist(n) ? "yes" : "no");
+         },
          "yes", "no"},
-        {"readText", [](FileUtils* f, const std::string& n) { std::string t = "none"; (void)f->readText(n, t); return t; },
+        {"readText",
+         [](FileUtils* f, const std::string& n) {
+             std::string t = "none";
+             (void)f->readText(n, t);
+             return t;
+         },
          "root b", "none"},
-        {"getDataFromFile", [](FileUtils* f, const std::string& n) { auto d = f->getDataFromFile(n); return std::string(d.begin(), d.end()); },
+        {"getDataFromFile",
+         [](FileUtils* f, const std::string& n) {
+             auto d = f->getDataFromFile(n);
+             return std::string(d.begin(), d.end());
+         },
          "root b", ""},
-        {"getFileSize", [](FileUtils* f, const std::string& n) { return std::to_string(f->getFileSize(n)); },
-         "6", "-1"},
-        {"getValueMapFromFile", [](FileUtils* f, const std::string& n) { return std::to_string(f->getValueMapFromFile(n).size()); },
+        {"getFileSize",
+         [](FileUtils* f, const std::string& n) { return std::to_string(f->getFileSize(n)); }, "6",
+         "-1"},
+        {"getValueMapFromFile",
+         [](FileUtils* f, const std::string& n) {
+             return std::to_string(f->getValueMapFromFile(n).size());
+         },
          "0", "0"},
     };
     m_files->setSearchPaths({"zh-cn/"});

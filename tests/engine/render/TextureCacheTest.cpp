@@ -168,7 +168,8 @@ TEST_F(TextureCacheTest, KeysSeenFromOtherThreadsFollowTheCacheAndDecodedPicture
     Image::Buffer decoded;
     std::string error;
     ASSERT_TRUE(Image::decodeFile(red, true, decoded, error)) << error;
-    EXPECT_EQ(cache->addDecodedImage(red, std::move(decoded)), loaded) << "a cached key keeps its texture";
+    EXPECT_EQ(cache->addDecodedImage(red, std::move(decoded)), loaded)
+        << "a cached key keeps its texture";
 
     ASSERT_TRUE(Image::decodeFile(blue, true, decoded, error)) << error;
     Texture2D* made = cache->addDecodedImage(blue, std::move(decoded));

@@ -309,14 +309,15 @@ TEST_F(PreloadTest, TaskCountFollowsTheRequestsTakenByTheMainThread)
 TEST_F(PreloadTest, EveryWorkerCountFinishesEveryRequest)
 {
     writePicture("pics/p0.png");
-    for (int i = 0; i < 6; ++i) writeFile("json/w" + std::to_string(i) + ".json", layout2(sprite("pics/p0.png")));
+    for (int i = 0; i < 6; ++i)
+        writeFile("json/w" + std::to_string(i) + ".json", layout2(sprite("pics/p0.png")));
     struct Case {
         int set;
         int expected;
         int changedTo; // while the requests are queued; -1 leaves it
     };
     const Case cases[] = {{0, 0, -1}, {1, 1, -1}, {99, KTLayerJsonPreload::kMaxWorkerCount, -1},
-                          {-3, 0, 2}, {2, 2, 0}, {3, 3, 1}};
+                          {-3, 0, 2}, {2, 2, 0},  {3, 3, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
         preload()->setWorkerCount(c.set);
@@ -330,8 +331,10 @@ TEST_F(PreloadTest, EveryWorkerCountFinishesEveryRequest)
                                     [&callbacks](const std::string&, void*) { ++callbacks; });
         }
         if (c.changedTo >= 0) preload()->setWorkerCount(c.changedTo);
-        ASSERT_TRUE(runUntil([&] { return callbacks == 6 && preload()->getTaskCount() == 0; }, 2000));
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(countOf(m_completes, &tokens[i]), 1);
+        ASSERT_TRUE(
+            runUntil([&] { return callbacks == 6 && preload()->getTaskCount() == 0; }, 2000));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(countOf(m_completes, &tokens[i]), 1);
     }
     preload()->setWorkerCount(KTLayerJsonPreload::kDefaultWorkerCount);
     EXPECT_EQ(preload()->getWorkerCount(), KTLayerJsonPreload::kDefaultWorkerCount);
