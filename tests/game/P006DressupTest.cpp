@@ -8,6 +8,7 @@
 #include "framework/touch/KTButton.h"
 #include "framework/touch/KTTrackBar.h"
 #include "skeleton/Skin.h"
+#include "tests/support/TemporaryContentRoot.h"
 
 namespace dressuptest {
 namespace {
@@ -317,6 +318,23 @@ TEST_F(DressupPageFixture, APhotoLeavesOutTheMenuAndTheStrip)
     EXPECT_EQ(m_page->getPhotoFrame(), nullptr);
     EXPECT_TRUE(m_page->getMenuLayer()->isVisible());
     EXPECT_TRUE(m_page->getThumbRow()->isVisible());
+}
+
+// A photo that cannot be taken (here: no frame layouts) never closes, so the menu and the
+// open strip come back at once instead of staying hidden.
+TEST_F(DressupPageFixture, AFailedPhotoBringsTheMenuAndTheStripBack)
+{
+    pressCategory("prop");
+    m_stage->stepSeconds(0.5f);
+    ASSERT_TRUE(m_page->isScrollThumbVisible());
+    test::TemporaryContentRoot empty;
+    ASSERT_TRUE(empty.install("nophoto"));
+    m_page->showSnapshot2(nullptr);
+    empty.remove();
+    EXPECT_EQ(m_page->getPhotoFrame(), nullptr);
+    EXPECT_TRUE(m_page->getMenuLayer()->isVisible());
+    EXPECT_TRUE(m_page->getThumbRow()->isVisible());
+    EXPECT_TRUE(m_page->getUiLayer()->isVisible());
 }
 
 TEST_F(DressupPageFixture, TheOnePieceAndTheWaistPieceWithShortDressExcludeEachOther)
