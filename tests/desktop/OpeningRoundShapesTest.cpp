@@ -71,24 +71,37 @@ engine::Node* runningPage()
     return scene ? scene : nullptr;
 }
 
-// The committed round without the touches of its spa section: they are written in plain
-// design units for a 16:9 screen, while the spa page stands on the visible origin, so on other
-// shapes they would land beside the tools. The spa page owns that part of the round.
+// The sections of the committed round that play the opening pages (welcome, story, select,
+// choice). The other pages' sections are left out, each replaced by the time its page takes to
+// come: their touches are written in plain design units for a 16:9 screen, while those pages
+// stand on the visible origin, so on other shapes they land beside their nodes. Each page owns
+// its part of the round.
 std::string openingRound()
 {
+    static const char* const kOpening[] = {
+        "the splash",
+        "the welcome page",
+        "the play button",
+        "the story",
+        "pages no touch reaches yet",
+        "the choice page",
+        "the select page's dress-up entry",
+    };
     std::ifstream file(std::string(KT_SOURCE_DIR) + "/" + RunOptions::kDefaultRound);
     std::string text;
     std::string line;
-    bool inSpa = false;
+    bool kept = true;
+    bool dropped = false; // a section left out since the last one kept
     while (std::getline(file, line)) {
         if (line.rfind("# ---- ", 0) == 0) {
-            const bool spa = line.rfind("# ---- the spa", 0) == 0;
-            // In its place: the time the spa page takes to come, so the jumps after it start
-            // from a page on stage as they do in the whole round.
-            if (spa && !inSpa) text += "waitscene 8\nwaitscene 8\nwait 1\n";
-            inSpa = spa;
+            kept = false;
+            for (const char* heading : kOpening) {
+                if (line.rfind(std::string("# ---- ") + heading, 0) == 0) kept = true;
+            }
+            if (kept && dropped) text += "waitscene 8\nwaitscene 8\nwait 1\n";
+            dropped = !kept;
         }
-        if (!inSpa) text += line + "\n";
+        if (kept) text += line + "\n";
     }
     return text;
 }
