@@ -67,7 +67,8 @@ bool P003::init()
     // Copied first: the section list is the table's shared buffer.
     std::vector<std::string> keys;
     for (const SoundTemplate* record : SoundTemplate::Lis(kSoundSection)) {
-        if (record) keys.push_back(record->key);
+        // A group without a file plays nothing; there is nothing to load for it.
+        if (record && !record->fileNames.empty()) keys.push_back(record->key);
     }
     for (const std::string& key : keys)
         Common::sound().preloadOne(key);
@@ -136,10 +137,12 @@ void P003::initDrawLayer()
     saveBaseNodeStatus(m_drawLayer);
     m_drawLayer->noClickMoveEffect();
     m_drawLayer->setRelativeMove(true);
-    m_drawLayer->setOnTouchAble(
-        [this](engine::Node* node, KTTouchEvent* event) { return onDrawLayerTouchAble(node, event); });
-    m_drawLayer->setOnWillMoveTo(
-        [this](engine::Node* node, KTTouchEvent* event) { return onDrawLayerWillMoveTo(node, event); });
+    m_drawLayer->setOnTouchAble([this](engine::Node* node, KTTouchEvent* event) {
+        return onDrawLayerTouchAble(node, event);
+    });
+    m_drawLayer->setOnWillMoveTo([this](engine::Node* node, KTTouchEvent* event) {
+        return onDrawLayerWillMoveTo(node, event);
+    });
     m_drawLayer->setOnTouchEnded(
         [this](engine::Node* node, KTTouchEvent* event) { onDrawLayerTouchEnd(node, event); });
 }
@@ -152,7 +155,8 @@ void P003::onEnterTransitionDidFinish()
         s_isFirstRun = false;
         m_scrollLayer->setEnabled(false, false);
         m_scrollLayer->runAction(engine::Sequence::create(
-            {engine::MoveTo::create(kFirstSlideSec, engine::Vec2(0.0f, m_scrollLayer->getPositionY())),
+            {engine::MoveTo::create(kFirstSlideSec,
+                                    engine::Vec2(0.0f, m_scrollLayer->getPositionY())),
              engine::CallFunc::create([this] {
                  m_scrollLayer->setEnabled(true, false);
                  startTipAction(1, -1, 0.0f);
@@ -161,7 +165,8 @@ void P003::onEnterTransitionDidFinish()
         s_isFirstRun = false;
         startTipAction(m_currentPage + 1, -1, 0.0f);
     }
-    Common::sound().play(KTUtils::createFileName("Spa:spa_common_", KTUtils::randomInt(2) + 1, 2, ""));
+    Common::sound().play(
+        KTUtils::createFileName("Spa:spa_common_", KTUtils::randomInt(2) + 1, 2, ""));
 }
 
 void P003::onRestoreBaseNodeComplete(engine::Node* node)
@@ -225,7 +230,7 @@ engine::Node* P003::tipTargetFor(int page)
     static constexpr const char* kPageOne[] = {"conditioner01", "conditioner02", "conditioner03",
                                                "kettle_5"};
     static constexpr const char* kPageTwo[] = {"shampoo_close", "kettle"};
-    static constexpr const char* kLater[] = {"soap_01", "flower1", "brush01", "cuke01_01",
+    static constexpr const char* kLater[] = {"soap_01",   "flower1",  "brush01", "cuke01_01",
                                              "sponge_01", "tweezers", "brush1"};
     std::string name;
     if (page == 1) {

@@ -37,7 +37,8 @@ int countSparkles(KTLayerJson* layout)
 // ---------------------------------------------------------------------------------------------
 TEST_F(FaceModelFixture, SetsUpTheSpaEffectsInPlaceOfTheirPictures)
 {
-    for (RenderType type : {RenderConditioner, RenderSoot, RenderFaceMask, RenderEyePouch, RenderFacial})
+    for (RenderType type :
+         {RenderConditioner, RenderSoot, RenderFaceMask, RenderEyePouch, RenderFacial})
         EXPECT_NE(m_model->getRenderTexture(type), nullptr) << type;
     EXPECT_EQ(m_model->getRenderTexture(RenderFoundation), nullptr);
     EXPECT_FALSE(m_model->getLayout()->getSubNode("Soot")->isVisible());
@@ -113,7 +114,8 @@ TEST_F(FaceModelFixture, FaceFoamGoesWhereTouchPlusOffsetLiesOverAFaceArea)
     m_model->addBubble(fingerAt(kOnEyes));
     ASSERT_EQ(layer->getChildrenCount(), 1u);
     const engine::Vec2 expected = layer->convertToNodeSpace(kOnEyes) + engine::Vec2(0.0f, -120.0f);
-    EXPECT_LE(layer->getChildren().front()->getPosition().distance(expected), 9.0f * std::sqrt(2.0f));
+    EXPECT_LE(layer->getChildren().front()->getPosition().distance(expected),
+              9.0f * std::sqrt(2.0f));
     // Within 20 ms nothing more.
     m_model->addBubble(fingerAt(kOnEyes));
     EXPECT_EQ(layer->getChildrenCount(), 1u);
@@ -229,9 +231,9 @@ TEST_F(FaceModelFixture, ErasesTheSootUnderTheStrokeOnly)
 
     engine::Image* soot = pixelsOf(RenderSoot);
     ASSERT_NE(soot, nullptr);
-    EXPECT_EQ(alphaUp(soot, 200, 225), 0);      // the middle of the stroke
-    EXPECT_GT(alphaUp(soot, 200, 300), 60);     // 75 above it: still dirty
-    EXPECT_GT(alphaUp(soot, 200, 150), 60);     // 75 below it
+    EXPECT_EQ(alphaUp(soot, 200, 225), 0);  // the middle of the stroke
+    EXPECT_GT(alphaUp(soot, 200, 300), 60); // 75 above it: still dirty
+    EXPECT_GT(alphaUp(soot, 200, 150), 60); // 75 below it
     engine::Image* canvas = m_model->getFaceCanvas()->getCanvasImageNew();
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(countPainted(canvas, 0, 0, 400, 500), 0) << "the stroke is cleared from the canvas";
@@ -291,6 +293,44 @@ TEST_F(FaceModelFixture, CreamSparklesOnlyAboveFortyPercent)
     }
 }
 
+// While the finger moves, the preview follows at most every 100 ms.
+TEST_F(FaceModelFixture, ThePreviewIsRedrawnAtMostTenTimesASecond)
+{
+    KTSprite* mask = m_model->getSpriteCloneByRenderType(RenderFaceMask);
+    ASSERT_NE(mask, nullptr);
+    m_model->setCurSpriteImage(mask);
+    m_model->setCurRenderType(RenderFaceMask);
+    m_model->setCanvasPen(kBowlBrush, engine::Vec2::ZERO, 1.0f);
+    engine::Touch* finger = fingerAt(engine::Vec2(250.0f, 600.0f));
+    m_model->doCanvasTouchBegan(finger);
+    pass(0.11f);
+    // Texture column 161 is world x 350, texture row 185 world y 600.
+    auto previewAt = [this](int x, int y) {
+        engine::Image* preview = m_model->getFacePreview()->newImage(true);
+        const int alpha = preview ? alphaUp(preview, x, y) : -1;
+        if (preview) preview->release();
+        return alpha;
+    };
+    finger->moveTo(engine::Vec2(350.0f, 600.0f));
+    m_model->doCanvasTouchMoved(finger);
+    pass(0.02f);
+    EXPECT_EQ(previewAt(161, 185), 0) << "redrawn within 100 ms";
+    pass(0.1f);
+    EXPECT_GT(previewAt(161, 185), 200);
+    m_model->doCanvasTouchEnded(finger);
+}
+
+TEST_F(FaceModelFixture, MovingUpKeepsTheBackgroundInPlace)
+{
+    engine::Node* bg = m_model->getLayout()->getSubNode("bg");
+    ASSERT_NE(bg, nullptr);
+    const engine::Vec2 before = bg->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Rect face = m_model->getFaceRect();
+    m_model->setPositionYOffset(40.0f);
+    EXPECT_EQ(bg->convertToWorldSpace(engine::Vec2::ZERO), before);
+    EXPECT_FLOAT_EQ(m_model->getFaceRect().origin.y, face.origin.y + 40.0f);
+}
+
 TEST_F(FaceModelFixture, PaintedShareOfACanvasWithoutPictureIsZero)
 {
     KTCanvas* empty = KTCanvas::create(0.0f, 0.0f);
@@ -337,12 +377,13 @@ protected:
         if (IsSkipped()) return;
         ASSERT_TRUE(m_folder.make("makeup"));
         std::string children;
-        const char* effects[] = {"facial", "eyeShadow", "eyeBrow", "eyeLiner", "mascara",
-                                 "blusherBlink", "blusherMatte", "lipMatte", "lipBlik", "paste"};
+        const char* effects[] = {"facial",       "eyeShadow",    "eyeBrow",  "eyeLiner", "mascara",
+                                 "blusherBlink", "blusherMatte", "lipMatte", "lipBlik",  "paste"};
         for (const char* name : effects) {
-            children += std::string(R"({"ctype":"SpriteObjectData","Name":")") + name +
-                        R"(","Position":{"X":387,"Y":706},"AnchorPoint":{"ScaleX":0.5,"ScaleY":0.5},)"
-                        R"("FileData":{"Path":"03_spa/11_cream/facial1.png"}},)";
+            children +=
+                std::string(R"({"ctype":"SpriteObjectData","Name":")") + name +
+                R"(","Position":{"X":387,"Y":706},"AnchorPoint":{"ScaleX":0.5,"ScaleY":0.5},)"
+                R"("FileData":{"Path":"03_spa/11_cream/facial1.png"}},)";
         }
         children += R"({"ctype":"SpriteObjectData","Name":"eye","Position":{"X":387,"Y":760},)"
                     R"("FileData":{"Path":"03_spa/13_eyeClose/001.png"}},)"
@@ -352,7 +393,8 @@ protected:
                     R"("FileData":{"Path":"03_spa/00_model/hair01.png"}})";
         m_folder.writeFile("json/makeup_fixture.json",
                            R"({"Content":{"Content":{"ObjectData":{"ctype":"GameNodeObjectData",)"
-                           R"("Name":"Scene","Children":[)" + children + "]}}}}");
+                           R"("Name":"Scene","Children":[)" +
+                               children + "]}}}}");
         m_searchPaths = engine::FileUtils::getInstance()->getSearchPaths();
         engine::FileUtils::getInstance()->addSearchPath(m_folder.path(), true);
         g_flagEye = "02";
@@ -370,7 +412,8 @@ protected:
 
     FaceModel* makeupModel()
     {
-        FaceModel* model = FaceModel::create(KTLayerJson::create("json/makeup_fixture.json"), ModelMakeup);
+        FaceModel* model =
+            FaceModel::create(KTLayerJson::create("json/makeup_fixture.json"), ModelMakeup);
         if (model) m_scene->addChild(model);
         return model;
     }
@@ -384,10 +427,12 @@ TEST_F(MakeupModelFixture, KeepsItsLayersForTheNextVisitUntilTheFaceIsReset)
     FaceModel* first = makeupModel();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(g_makeUpVector.size(), FaceModel::kMakeupLayerCount);
-    EXPECT_EQ(first->getRenderTexture(RenderBlusherBlink), first->getRenderTexture(RenderBlusherMatte));
+    EXPECT_EQ(first->getRenderTexture(RenderBlusherBlink),
+              first->getRenderTexture(RenderBlusherMatte));
     EXPECT_EQ(first->getRenderTexture(RenderLipMatte), first->getRenderTexture(RenderLipBlink));
     EXPECT_EQ(first->getRenderTexture(RenderEyeShadow), g_makeUpVector[1]);
-    EXPECT_EQ(first->getLayout()->getSubSprite("eye")->getSpriteFileName(), "03_spa/13_eyeClose/002.png");
+    EXPECT_EQ(first->getLayout()->getSubSprite("eye")->getSpriteFileName(),
+              "03_spa/13_eyeClose/002.png");
 
     engine::RenderTexture* shadow = first->getRenderTexture(RenderEyeShadow);
     shadow->beginWithClear(1.0f, 0.0f, 0.0f, 1.0f);
@@ -410,7 +455,8 @@ TEST_F(MakeupModelFixture, KeepsItsLayersForTheNextVisitUntilTheFaceIsReset)
     ASSERT_NE(cleared, nullptr);
     EXPECT_EQ(countPainted(cleared, 0, 0, 430, 560), 0);
     cleared->release();
-    EXPECT_EQ(second->getLayout()->getSubSprite("eye")->getSpriteFileName(), "03_spa/13_eyeClose/001.png");
+    EXPECT_EQ(second->getLayout()->getSubSprite("eye")->getSpriteFileName(),
+              "03_spa/13_eyeClose/001.png");
 }
 
 } // namespace facetest
