@@ -2,6 +2,7 @@
 
 #include "engine/scene/ParticleSystem.h"
 #include "framework/layout/KTLayerJson.h"
+#include "engine/director/Director.h"
 #include "framework/touch/KTButton.h"
 #include "framework/touch/KTTrackBar.h"
 
@@ -325,6 +326,34 @@ TEST_F(MakeupPageFixture, TheArrowHintRunsOnlyOnTheLastToolPage)
     EXPECT_GT(m_page->getArrowHint()->getNumberOfRunningActions(), 0u);
     showMenuPage(7);
     EXPECT_EQ(m_page->getArrowHint()->getNumberOfRunningActions(), 0u);
+}
+
+// A phone taller than the design (its screen shows less than the design's width): each tool
+// page lies centred in the visible width, so its tools stay where the design puts them.
+class TallMakeupPageFixture : public MakeupPageFixture {
+protected:
+    [[nodiscard]] engine::Size frameSize() const override { return {90.0f, 200.0f}; }
+};
+
+TEST_F(TallMakeupPageFixture, TheToolsOfEveryPageKeepTheirDesignPlaces)
+{
+    ASSERT_LT(engine::Director::getInstance()->getVisibleSize().width, 700.0f);
+    for (int page = 0; page < P004::kPageCount; ++page) {
+        showMenuPage(page);
+        KTLayerJson* layout = m_page->getPageLayout(page);
+        KTSprite* cotton = tool(page, "cotton");
+        ASSERT_NE(cotton, nullptr) << page;
+        ASSERT_EQ(cotton->getParent(), layout) << page;
+        const engine::Vec2 world = layout->convertToWorldSpace(cotton->getPosition());
+        EXPECT_NEAR(world.x, cotton->getPosition().x, 0.5f) << page;
+        EXPECT_NEAR(world.y, cotton->getPosition().y, 0.5f) << page;
+    }
+    // And a picked tool still paints where its tip goes.
+    showMenuPage(7);
+    KTSprite* lipstick = tool(7, "lipBlink_02");
+    ASSERT_NE(lipstick, nullptr);
+    paintWith(lipstick, kAcrossTheLips);
+    EXPECT_GT(paintedPixels(layer(RenderLipBlink)), 500);
 }
 
 } // namespace makeuptest
