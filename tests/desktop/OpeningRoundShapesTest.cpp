@@ -1,7 +1,9 @@
 // The committed round played in the game itself at the common phone and tablet shapes: at
 // every shape its touches reach the nodes they are meant for (the page after the play
 // button, the speech box's next lines, the popup menu, the choice's answer) and no speech
-// text leaves the screen.
+// text leaves the screen. At the tallest phone and the tablet the whole round up to the
+// dress-up page's photo is played too: the spa's next button, the makeup page's side list
+// and the dress-up menu's buttons, swipes and strips are reached there as at 16:9.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -24,9 +26,13 @@
 #include "framework/layout/KTLayerJsonPreload.h"
 #include "engine/scene/Scene.h"
 #include "framework/touch/KTSprite.h"
+#include "framework/touch/KTHScrollLayer.h"
 #include "game/P001.h"
 #include "game/P002.h"
+#include "game/P003.h"
+#include "game/P004.h"
 #include "game/P005.h"
+#include "game/P006.h"
 #include "game/P011.h"
 #include "game/PBase.h"
 #include "game/PromptDialog.h"
@@ -72,10 +78,8 @@ engine::Node* runningPage()
 }
 
 // The sections of the committed round that play the opening pages (welcome, story, select,
-// choice). The other pages' sections are left out, each replaced by the time its page takes to
-// come: their touches are written in plain design units for a 16:9 screen, while those pages
-// stand on the visible origin, so on other shapes they land beside their nodes. Each page owns
-// its part of the round.
+// choice), played at every shape. The other pages' sections are left out, each replaced by the
+// time its page takes to come; they are played whole at the two farthest shapes below.
 std::string openingRound()
 {
     static const char* const kOpening[] = {
@@ -106,6 +110,20 @@ std::string openingRound()
     return text;
 }
 
+// The committed round from its start to the dress-up page's photo (its close button stands
+// where the frame of the shape puts it, so the round's touch of it holds at 16:9 only).
+std::string roundToThePhoto()
+{
+    std::ifstream file(std::string(KT_SOURCE_DIR) + "/" + RunOptions::kDefaultRound);
+    std::string text;
+    std::string line;
+    while (std::getline(file, line)) {
+        text += line + "\n";
+        if (line == "shot 33-dressup-mermaid-photo") break;
+    }
+    return text;
+}
+
 class OpeningRoundShapes : public ::testing::TestWithParam<Shape> {
 protected:
     void SetUp() override
@@ -125,6 +143,8 @@ protected:
         m_game.java()->setDialogAnswerer(nullptr);
         GameApplication::setFirstSceneFactory(nullptr);
         m_game.stop([] {
+            // The makeup page's painted layers and the chosen items live for the run.
+            P001::clearData();
             PBase::resetRunState();
             P005::s_isFirstRunInGame = true;
         });
@@ -158,7 +178,56 @@ protected:
             ASSERT_NE(page, nullptr);
             ASSERT_NE(page->getPrompt(), nullptr) << "the dress-up entry was not reached";
             EXPECT_TRUE(page->getPrompt()->getDialog()->isShown());
+        } else {
+            lookAtLaterPages(scene, shot);
         }
+    }
+
+    // The spa, makeup and dress-up shots: the tool menu's page turns, the spa's next button,
+    // the makeup page's side list and the dress-up menu and strips were reached.
+    static void lookAtLaterPages(engine::Node* scene, const std::string& shot)
+    {
+        if (shot == "spa-12-cream-sparkles") {
+            auto* page = findInTree<P003>(scene);
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(page->getScrollLayer(), nullptr);
+            EXPECT_EQ(page->getScrollLayer()->getCurrentPage(), 8)
+                << "the tool menu's swipes were not reached";
+        } else if (shot == "24-makeup") {
+            EXPECT_NE(findInTree<P004>(scene), nullptr) << "the spa's next button was not reached";
+        } else if (shot == "25-makeup-face") {
+            auto* page = findInTree<P004>(scene);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->getCurrentPage(), 8) << "the tool menu's swipes were not reached";
+        } else if (shot == "31-dressup-hair-strip") {
+            auto* page = findInTree<P006>(scene);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->getOpenCategory(), "hair") << "the menu's hair button was not reached";
+        } else if (shot == "32-dressup-mermaid-dressed") {
+            auto* page = findInTree<P006>(scene);
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(page->getMenuScroll(), nullptr);
+            EXPECT_EQ(page->getMenuScroll()->getCurrentPage(), 2) << "a menu swipe was not reached";
+            // The strips' thumbnails chosen: the dress, the necklace and the hand-held item.
+            expectWorn(page, "fishDress", "02");
+            expectWorn(page, "necklace", "05");
+            expectWorn(page, "prop", "02");
+        } else if (shot == "33-dressup-mermaid-photo") {
+            auto* page = findInTree<P006>(scene);
+            ASSERT_NE(page, nullptr);
+            EXPECT_NE(page->getPhotoFrame(), nullptr) << "the photo button was not reached";
+        }
+    }
+
+    // The model's sprite `name` shows the item whose picture ends in `number`.
+    static void expectWorn(P006* page, const char* name, const char* number)
+    {
+        KTSprite* sprite = page->getModelSprite(name);
+        ASSERT_NE(sprite, nullptr) << name;
+        EXPECT_TRUE(sprite->isVisible()) << name;
+        const std::string& file = sprite->getSpriteFileName();
+        ASSERT_GE(file.size(), 6u) << name;
+        EXPECT_EQ(file.substr(file.size() - 6, 2), number) << name;
     }
 
     // The page's speech box shows the line of `key`: the touches of the box were taken.
@@ -189,6 +258,39 @@ protected:
         EXPECT_LE(high.y, visible.getMaxY() + 1.0f);
     }
 
+    // Plays `text` in the game; every touch lands on the screen and every page change comes.
+    void playAndExpectEveryTouchOnScreen(const std::string& text)
+    {
+        const RoundScript script = RoundScript::parse(text);
+        ASSERT_FALSE(script.getCommands().empty());
+        ASSERT_TRUE(script.getProblems().empty());
+
+        RoundPlayer::Hooks hooks;
+        hooks.stepFrame = [this] {
+            // The preloader's and the texture loader's threads finish their work between
+            // frames, as they do on the real clock: the round keeps the same pace at every run.
+            (void)KTLayerJsonPreload::getInstance()->waitForWorkers(2000);
+            (void)engine::TextureCache::getInstance()->waitForLoader(2000);
+            m_stage->stepFrame();
+            return RoundPlayer::kFrameSec;
+        };
+        hooks.saveFrame = [this](const std::string& path) {
+            const std::string file = path.substr(path.find_last_of('/') + 1);
+            lookAt(file.substr(0, file.size() - 4));
+            return true;
+        };
+        hooks.queueAnswer = [this](bool yes) { m_dialogs.queueAnswer(yes); };
+        hooks.report = [this](const std::string& line) { m_reports.push_back(line); };
+        hooks.topInset = RoundPlayer::bannerInset(*m_game.java());
+        RoundPlayer player(hooks, m_stage->getDataFolder() + "out");
+        ASSERT_TRUE(player.play(script));
+
+        for (const std::string& line : m_reports) {
+            EXPECT_EQ(line.find("off the screen"), std::string::npos) << line;
+            EXPECT_EQ(line.find("did not change"), std::string::npos) << line;
+        }
+    }
+
     GameApplication m_app;
     test::GameTestEnvironment m_game;
     test::TestStage* m_stage = nullptr; // owned by m_game
@@ -199,36 +301,23 @@ protected:
 
 TEST_P(OpeningRoundShapes, TouchesReachTheirNodesAndSpeechStaysOnScreen)
 {
-    const RoundScript script = RoundScript::parse(openingRound());
-    ASSERT_FALSE(script.getCommands().empty());
-    ASSERT_TRUE(script.getProblems().empty());
-
-    RoundPlayer::Hooks hooks;
-    hooks.stepFrame = [this] {
-        // The preloader's and the texture loader's threads finish their work between frames,
-        // as they do on the real clock: the round keeps the same pace at every run.
-        (void)KTLayerJsonPreload::getInstance()->waitForWorkers(2000);
-        (void)engine::TextureCache::getInstance()->waitForLoader(2000);
-        m_stage->stepFrame();
-        return RoundPlayer::kFrameSec;
-    };
-    hooks.saveFrame = [this](const std::string& path) {
-        const std::string file = path.substr(path.find_last_of('/') + 1);
-        lookAt(file.substr(0, file.size() - 4));
-        return true;
-    };
-    hooks.queueAnswer = [this](bool yes) { m_dialogs.queueAnswer(yes); };
-    hooks.report = [this](const std::string& line) { m_reports.push_back(line); };
-    hooks.topInset = RoundPlayer::bannerInset(*m_game.java());
-    RoundPlayer player(hooks, m_stage->getDataFolder() + "out");
-    ASSERT_TRUE(player.play(script));
-
-    for (const std::string& line : m_reports) {
-        EXPECT_EQ(line.find("off the screen"), std::string::npos) << line;
-        EXPECT_EQ(line.find("did not change"), std::string::npos) << line;
-    }
+    playAndExpectEveryTouchOnScreen(openingRound());
     for (const char* shot : {"02-welcome", "03-loading", "06-story-dialogue", "07-select",
                              "08-select-menu", "10-choice-dialogue", "11-choice-prompt"}) {
+        EXPECT_NE(std::find(m_shots.begin(), m_shots.end(), shot), m_shots.end()) << shot;
+    }
+}
+
+// The shapes whose visible area differs most from the design area's: the later pages'
+// sections are played at these (the whole round takes a while under the sanitizers).
+class LaterRoundShapes : public OpeningRoundShapes {};
+
+TEST_P(LaterRoundShapes, SpaMakeupAndDressupTouchesReachTheirNodes)
+{
+    playAndExpectEveryTouchOnScreen(roundToThePhoto());
+    for (const char* shot : {"spa-12-cream-sparkles", "24-makeup", "25-makeup-face",
+                             "31-dressup-hair-strip", "32-dressup-mermaid-dressed",
+                             "33-dressup-mermaid-photo"}) {
         EXPECT_NE(std::find(m_shots.begin(), m_shots.end(), shot), m_shots.end()) << shot;
     }
 }
@@ -239,5 +328,8 @@ std::string shapeName(const ::testing::TestParamInfo<Shape>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OpeningRoundShapes, ::testing::ValuesIn(kShapes), shapeName);
+
+constexpr Shape kFarShapes[] = {{"20:9", 1080, 2400}, {"4:3 tablet", 1536, 2048}};
+INSTANTIATE_TEST_SUITE_P(Shapes, LaterRoundShapes, ::testing::ValuesIn(kFarShapes), shapeName);
 
 } // namespace
