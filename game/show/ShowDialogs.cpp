@@ -39,6 +39,14 @@ constexpr const char* kPromptHumanScene = "08_ui/06_show/frame/frame02.png";
 constexpr const char* kPromptMermaidFriend = "08_ui/06_show/frame/frame03.png";
 constexpr const char* kPromptHumanFriend = "08_ui/06_show/frame/frame04.png";
 
+// The node and everything below it tinted gray.
+void tintGray(engine::Node* node)
+{
+    node->setColor(engine::Color3B::GRAY);
+    for (engine::Node* child : node->getChildren())
+        tintGray(child);
+}
+
 std::string twoDigits(int number)
 {
     return KTUtils::createFileName("", number, 2, "");
@@ -89,6 +97,8 @@ void ShowBase::initFriendDialog()
         return scroll->getTouchRect().containsPoint(point);
     };
     if (scroll) {
+        // The marks and confirm buttons are items too: paging must not show them.
+        scroll->setLazyLoad(false);
         for (KTScrollItem* item : scroll->getItems()) {
             auto* sprite = dynamic_cast<KTSprite*>(item ? item->getContentNode() : nullptr);
             if (!sprite) continue;
@@ -248,7 +258,7 @@ void ShowBase::showChooseDialog()
         KTSprite* scene = m_sceneDialogLayout->getSubSprite(KTUtils::createFileName(kScenePrefix, n, 3, ""));
         if (!scene) continue;
         if (n == m_sceneIndex) {
-            scene->setColorAndChildren(engine::Color3B::GRAY);
+            tintGray(scene);
             continue;
         }
         scene->setOnClick(report);
