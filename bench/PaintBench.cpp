@@ -8,10 +8,12 @@
 // size, in as few draw calls as 16-bit indices allow (one for 10 000 stamps). Both end with
 // glFinish, so the rasteriser's work is counted on both sides.
 //
-// Ratio = BM_PaintStroke*/N time / BM_RawStamps/N time.
+// Ratio = BM_PaintStroke*/N time / BM_RawStamps/N time. BM_RawStamps reports how many pixels
+// of its picture differ from the canvas stroke's (0: the same stamps).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +29,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "framework/paint/KTCanvas.h"
 #include "framework/paint/KTPen.h"
 
@@ -53,7 +56,8 @@ const std::string& brushFile()
             }
         }
         const std::string file = "/tmp/kt_paint_bench_brush_" + std::to_string(getpid()) + ".png";
-        engine::Image* image = engine::Image::createWithRawData(kBrushSide, kBrushSide, pixels.data());
+        engine::Image* image =
+            engine::Image::createWithRawData(kBrushSide, kBrushSide, pixels.data());
         if (!image || !image->saveToFile(file)) return std::string();
         return file;
     }();
@@ -83,7 +87,8 @@ std::vector<engine::Vec2> strokePoints(int stamps)
 {
     std::vector<engine::Vec2> points;
     const float length = static_cast<float>(stamps - 1);
-    for (float at = 0.0f; at < length; at += kMove) points.push_back(pathPoint(at));
+    for (float at = 0.0f; at < length; at += kMove)
+        points.push_back(pathPoint(at));
     points.push_back(pathPoint(length));
     return points;
 }
@@ -111,6 +116,48 @@ void tearDown()
     engine::Director::getInstance()->reset();
     engine::AutoreleasePool::getInstance()->clear();
     KTCanvas::setUseRenderQueueMode(true);
+}
+
+// One stroke painted on a new canvas; its pixels, rows bottom-up.
+std::vector<uint8_t> canvasPixels(int stamps)
+{
+    std::vector<uint8_t> pixels;
+    KTCanvas* canvas = KTCanvas::create(kWidth, kHeight);
+    KTPen* pen = KTPen::create(brushFile().c_str());
+    if (!canvas || !pen) return pixels;
+    canvas->setPen(pen);
+    const std::vector<engine::Vec2> points = strokePoints(stamps);
+    engine::Touch* touch = engine::Touch::create(0, points.front());
+    canvas->doTouchBegan(touch);
+    for (size_t i = 1; i < points.size(); ++i) {
+        touch->setTouchInfo(0, points[i]);
+        canvas->doTouchMoved(touch);
+    }
+    canvas->doTouchEnded(touch);
+    engine::Image* image = canvas->getRender()->newImage(false);
+    if (image) {
+        pixels.assign(image->getData(), image->getData() + image->getDataLength());
+        image->release();
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+    return pixels;
+}
+
+// Pixels of the raw drawing that differ from the canvas stroke's by more than 2 in a channel.
+int differingPixels(const std::vector<uint8_t>& raw, int stamps)
+{
+    const std::vector<uint8_t> painted = canvasPixels(stamps);
+    if (painted.size() != raw.size()) return -1;
+    int count = 0;
+    for (size_t i = 0; i < raw.size(); i += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(static_cast<int>(raw[i + c]) - painted[i + c]) > 2) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
 }
 
 void paintStroke(benchmark::State& state, bool queued)
@@ -157,7 +204,8 @@ std::vector<engine::Vec2> stampPositions(int stamps)
 {
     std::vector<engine::Vec2> positions;
     positions.reserve(static_cast<size_t>(stamps));
-    for (int i = 0; i < stamps; ++i) positions.push_back(pathPoint(static_cast<float>(i)));
+    for (int i = 0; i < stamps; ++i)
+        positions.push_back(pathPoint(static_cast<float>(i)));
     return positions;
 }
 
@@ -226,8 +274,8 @@ void rawStamps(benchmark::State& state)
     glBindAttribLocation(program, 2, "a_texCoord");
     glLinkProgram(program);
     glUseProgram(program);
-    const float projection[16] = {2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0,
-                                  -1, -1, 0, 1};
+    const float projection[16] = {
+        2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection);
     glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
 
@@ -238,7 +286,7 @@ void rawStamps(benchmark::State& state)
     glGenBuffers(2, buffers);
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
-    for (auto _ : state) {
+    auto drawStamps = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, kWidth, kHeight);
         glEnable(GL_BLEND);
@@ -259,7 +307,8 @@ void rawStamps(benchmark::State& state)
                 vertices.push_back({p.x - half, p.y - half, 0, 255, 255, 255, 255, 0, 1});
                 vertices.push_back({p.x + half, p.y + half, 0, 255, 255, 255, 255, 1, 0});
                 vertices.push_back({p.x + half, p.y - half, 0, 255, 255, 255, 255, 1, 1});
-                for (uint16_t k : {0, 1, 2, 3, 2, 1}) indices.push_back(static_cast<uint16_t>(base + k));
+                for (uint16_t k : {0, 1, 2, 3, 2, 1})
+                    indices.push_back(static_cast<uint16_t>(base + k));
             }
             glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
@@ -282,13 +331,25 @@ void rawStamps(benchmark::State& state)
             first += count;
         }
         glFinish();
+    };
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (auto _ : state) {
+        drawStamps();
         state.PauseTiming();
-        glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
         state.ResumeTiming();
     }
+    // Once more, to compare with the canvas: both drew the same stamps when no pixel differs
+    // by more than rounding.
+    drawStamps();
+    std::vector<uint8_t> raw(static_cast<size_t>(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    engine::GLStateCache::getInstance()->invalidate(); // the raw loop bound GL by hand
     state.counters["stamps"] = static_cast<double>(stamps);
+    state.counters["differing_pixels"] = static_cast<double>(differingPixels(raw, stamps));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -302,12 +363,29 @@ void rawStamps(benchmark::State& state)
     tearDown();
 }
 
-void BM_PaintStrokeQueued(benchmark::State& state) { paintStroke(state, true); }
-void BM_PaintStrokeImmediate(benchmark::State& state) { paintStroke(state, false); }
-void BM_RawStamps(benchmark::State& state) { rawStamps(state); }
+void BM_PaintStrokeQueued(benchmark::State& state)
+{
+    paintStroke(state, true);
+}
+void BM_PaintStrokeImmediate(benchmark::State& state)
+{
+    paintStroke(state, false);
+}
+void BM_RawStamps(benchmark::State& state)
+{
+    rawStamps(state);
+}
 
-BENCHMARK(BM_PaintStrokeQueued)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaintStrokeImmediate)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintStrokeQueued)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintStrokeImmediate)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawStamps)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -87,6 +87,10 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    for (Entry& entry : m_nowQueue.entries) {
+        if (entry.texture) entry.texture->release();
+        if (entry.programState) entry.programState->release();
+    }
     releaseFrame(m_pending);
     GLStateCache::getInstance()->deleteBuffer(m_vertexBuffer);
     GLStateCache::getInstance()->deleteBuffer(m_indexBuffer);
@@ -132,18 +136,39 @@ void Renderer::addCommand(const TrianglesCommand& command)
 void Renderer::drawNow(const TrianglesCommand& command)
 {
     Queue& queue = m_nowQueue;
-    queue.entries.clear();
-    queue.vertices.clear();
-    queue.indices.clear();
+    if (!queue.entries.empty()) {
+        const Entry& head = queue.entries.front();
+        const TrianglesCommand::Triangles& triangles = command.getTriangles();
+        ProgramState* state =
+            command.getProgramState() ? command.getProgramState() : m_defaultState;
+        const bool fits = command.getTexture() == head.texture &&
+                          command.getBlendFunc() == head.blend && state &&
+                          batchKeyOfState(state) == batchKeyOfState(head.programState) &&
+                          queue.vertices.size() + triangles.vertexCount <= kMaxBatchVertices;
+        if (!fits) flushNow();
+    }
     Entry entry;
     if (!appendTriangles(queue, command, entry)) return;
     queue.entries.push_back(std::move(entry));
-    static const std::vector<size_t> s_order{0};
-    drawBatch(queue, s_order, 0);
-    Entry& drawn = queue.entries.front();
-    if (drawn.texture) drawn.texture->release();
-    drawn.programState->release();
+}
+
+void Renderer::flushNow()
+{
+    Queue& queue = m_nowQueue;
+    if (queue.entries.empty()) return;
+    m_nowOrder.resize(queue.entries.size());
+    for (size_t i = 0; i < m_nowOrder.size(); ++i)
+        m_nowOrder[i] = i;
+    size_t i = 0;
+    while (i < m_nowOrder.size())
+        i = drawBatch(queue, m_nowOrder, i);
+    for (Entry& entry : queue.entries) {
+        if (entry.texture) entry.texture->release();
+        if (entry.programState) entry.programState->release();
+    }
     queue.entries.clear();
+    queue.vertices.clear();
+    queue.indices.clear();
 }
 
 bool Renderer::appendTriangles(Queue& queue, const TrianglesCommand& command, Entry& entry)
@@ -252,6 +277,7 @@ void Renderer::popGroup()
 
 void Renderer::popGroupAndRender()
 {
+    flushNow();
     static bool s_reported = false;
     if (m_groupStack.empty()) {
         logOnce(s_reported, "Renderer::popGroupAndRender", "no group is open", 0);
@@ -259,7 +285,8 @@ void Renderer::popGroupAndRender()
     }
     const RenderTarget target = targetOfOpenGroup(m_groupStack.size() - 1);
     const size_t queue = m_groupStack.back().queue;
-    const size_t parent = m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
+    const size_t parent =
+        m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
     m_groupStack.pop_back();
 
     // The group's entry leaves its parent: the group runs now and never again.
@@ -288,13 +315,15 @@ void Renderer::popGroupAndRender()
 
 void Renderer::renderOpenGroup()
 {
+    flushNow();
     if (m_groupStack.empty()) return;
     const RenderTarget target = targetOfOpenGroup(m_groupStack.size() - 1);
     OpenGroup& group = m_groupStack.back();
     const size_t queue = group.queue;
     // The target is cleared by what runs now; later parts of the group keep its content.
     group.target.clearMask = 0;
-    const size_t parent = m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
+    const size_t parent =
+        m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
     for (Entry& entry : m_pending.queues[parent].entries) {
         if (entry.kind == Kind::Group && entry.queue == queue) entry.target.clearMask = 0;
     }
@@ -361,6 +390,7 @@ void Renderer::reopenGroups()
 // ---------------------------------------------------------------------------------------------
 void Renderer::render()
 {
+    flushNow();
     Frame frame = std::move(m_pending);
     m_pending = Frame();
     m_pending.queues.resize(1);
@@ -368,9 +398,18 @@ void Renderer::render()
     if (frame.queues.empty()) return;
 
     pushRenderTarget(m_screenTarget);
+    resetDrawState();
     executeQueue(frame, 0);
+    resetDrawState();
     popRenderTarget();
     releaseFrame(frame);
+}
+
+void Renderer::resetDrawState()
+{
+    setBlendEquation(BlendEquation::Add);
+    setDepthTest(false);
+    setDepthWrite(true);
 }
 
 void Renderer::executeQueue(Frame& frame, size_t queue)
@@ -502,6 +541,7 @@ void Renderer::bindTarget(const RenderTarget& target)
 
 void Renderer::pushRenderTarget(const RenderTarget& target)
 {
+    flushNow(); // what was drawn at once belongs to the target bound until now
     SavedTarget saved;
     saved.target = target;
     saved.target.clearMask = 0;
@@ -523,6 +563,7 @@ void Renderer::pushRenderTarget(const RenderTarget& target)
 
 void Renderer::popRenderTarget()
 {
+    flushNow();
     static bool s_reported = false;
     if (m_targetStack.empty()) {
         logOnce(s_reported, "Renderer::popRenderTarget", "no target was pushed", 0);
@@ -573,6 +614,30 @@ Rect Renderer::getViewport() const
     GLint box[4] = {};
     glGetIntegerv(GL_VIEWPORT, box);
     return toRect(box);
+}
+
+// ---------------------------------------------------------------------------------------------
+void Renderer::setBlendEquation(BlendEquation equation)
+{
+    glBlendEquation(toGLBlendEquation(equation));
+    m_blendEquation = equation;
+}
+
+void Renderer::setDepthTest(bool enabled)
+{
+    if (enabled) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    m_depthTest = enabled;
+}
+
+void Renderer::setDepthWrite(bool enabled)
+{
+    glDepthMask(enabled ? GL_TRUE : GL_FALSE);
+    m_depthWrite = enabled;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Mat4.h"
+#include "engine/render/BlendEquation.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/GL.h"
 #include "engine/render/RenderTarget.h"
@@ -78,9 +79,14 @@ public:
     // Executes every pending command, starting on the screen target; the binding found
     // before is restored afterwards.
     void render();
-    // Draws the triangles at once into whatever is bound (immediate mode: a pen stamping
-    // into an open render texture), with the current target's projection.
+    // Draws the triangles into whatever is bound now (immediate mode: a pen stamping into an
+    // open render texture), with the current target's projection, ahead of anything that
+    // comes after. Consecutive calls of one texture, blend function and program go to GL as
+    // one draw call: the batch is sent when a call does not fit it, when a target is pushed
+    // or popped, when the renderer renders, and by flushNow() (before pixels are read).
     void drawNow(const TrianglesCommand& command);
+    // Sends what drawNow() holds.
+    void flushNow();
 
     // ---- execution-time helpers ----
     // Binds `target` at once (clearing it as it says), keeping what was bound to restore.
@@ -105,6 +111,18 @@ public:
     // not meet); popScissor() restores what was active before.
     void pushScissor(const Rect& pixels);
     void popScissor();
+
+    // Draw state a custom command sets for what follows it in the queue: every batch drawn
+    // after it uses the blend equation and the depth test and write set here, until another
+    // command sets them again. Each render() starts and ends with the normal state (add,
+    // depth test off, depth write on), so a command that forgets to put it back spoils
+    // nothing past its frame.
+    void setBlendEquation(BlendEquation equation);
+    [[nodiscard]] BlendEquation getBlendEquation() const { return m_blendEquation; }
+    void setDepthTest(bool enabled);
+    [[nodiscard]] bool isDepthTestEnabled() const { return m_depthTest; }
+    void setDepthWrite(bool enabled);
+    [[nodiscard]] bool isDepthWriteEnabled() const { return m_depthWrite; }
 
     // ---- statistics ----
     [[nodiscard]] size_t getDrawnBatches() const { return m_drawnBatches; }
@@ -179,6 +197,7 @@ private:
     void releaseFrame(Frame& frame);
     void bindTarget(const RenderTarget& target);
     bool ensureBuffers();
+    void resetDrawState();
 
     RenderTarget m_screenTarget;
     Frame m_pending;                     // collected since the last render()
@@ -191,7 +210,12 @@ private:
     GLuint m_indexBuffer = 0;
     std::vector<V3F_C4B_T2F> m_batchVertices; // staging of one draw call
     std::vector<uint16_t> m_batchIndices;
-    Queue m_nowQueue; // drawNow()'s scratch
+    Queue m_nowQueue; // drawNow()'s batch, sent by flushNow()
+    std::vector<size_t> m_nowOrder;
+
+    BlendEquation m_blendEquation = BlendEquation::Add;
+    bool m_depthTest = false;
+    bool m_depthWrite = true;
 
     size_t m_drawnBatches = 0;
     size_t m_drawnVertices = 0;

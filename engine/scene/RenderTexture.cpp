@@ -200,6 +200,7 @@ void RenderTexture::clear(float r, float g, float b, float a)
         // At once, after what the open bracket queued into this texture. Nothing else that
         // is pending draws into it: every bracket ran when it ended.
         if (m_drawing) renderer->renderOpenGroup();
+        renderer->flushNow();
         if (m_immediateBracket) {
             clearBound(mask, color); // the texture is bound already
         } else if (m_drawing) {
@@ -225,6 +226,7 @@ void RenderTexture::clear(float r, float g, float b, float a)
 Image* RenderTexture::newImage(bool flipped) const
 {
     if (!m_frameBuffer) return nullptr;
+    if (Renderer* renderer = this->renderer()) renderer->flushNow(); // stamps drawn at once
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     m_frameBuffer->bind();
@@ -246,6 +248,7 @@ bool RenderTexture::readImage(Image* image) const
                  image ? image->getWidth() : -1);
         return false;
     }
+    if (Renderer* renderer = this->renderer()) renderer->flushNow(); // stamps drawn at once
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     m_frameBuffer->bind();

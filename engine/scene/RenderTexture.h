@@ -18,7 +18,8 @@ class Texture2D;
 // (node->visit()) draws into the texture, one unit to one pixel, origin bottom left, each with
 // its own blend function. end() executes what the bracket queued (and only that), so the
 // drawing is on the texture when it returns while everything queued outside the bracket keeps
-// its place in the frame. Brackets of different render textures nest. Two modes (queue render mode):
+// its place in the frame. Brackets of different render textures nest. Two modes (queue
+// render mode):
 //   queued (default)  begin and a clear inside the bracket are render commands, run in order
 //                     with what is visited; a clear outside a bracket is a bracket of its own
 //   immediate         begin binds the texture's framebuffer at once (the renderer's

@@ -288,7 +288,8 @@ void KTCanvas::drawTextureInto(engine::RenderTexture* source, bool flipY)
 {
     engine::Sprite* copy = engine::Sprite::createWithTexture(source->getTexture());
     if (!copy) return;
-    copy->setPosition(static_cast<float>(m_canvasWidth / 2), static_cast<float>(m_canvasHeight / 2));
+    copy->setPosition(static_cast<float>(m_canvasWidth / 2),
+                      static_cast<float>(m_canvasHeight / 2));
     if (flipY) copy->setScaleY(-1.0f);
     copy->visit();
 }
@@ -364,7 +365,8 @@ void KTCanvas::clearWithRandomColor()
 {
     const int count = static_cast<int>(m_randomClearColors.size());
     if (count > 0) {
-        const engine::Color3B& c = m_randomClearColors[static_cast<size_t>(KTUtils::randomInt(count))];
+        const engine::Color3B& c =
+            m_randomClearColors[static_cast<size_t>(KTUtils::randomInt(count))];
         clear(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
         return;
     }
@@ -446,6 +448,12 @@ void KTCanvas::onEnter()
 void KTCanvas::onExit()
 {
     removeTouchEventListener();
+    // The finger's lift will not reach the canvas any more: the stroke ends here, or the
+    // canvas would refuse every touch once back on stage.
+    if (m_touchDrawing) {
+        if (m_pen) endContinuousLine(true);
+        m_touchDrawing = false;
+    }
     KTLayer::onExit();
 }
 
@@ -592,10 +600,13 @@ bool KTCanvas::undo()
     engine::logDebug("undo", "undo:", static_cast<int>(m_undoStack->size()));
     engine::Image* snapshot = m_undoStack->back();
     engine::Texture2D* texture = m_render->getTexture();
-    if (texture && texture->kt_replaceTextureFromImage(snapshot)) {
-        texture->setAntiAliasTexParameters();
-        m_render->kt_renderTextureChanged();
+    if (!texture || !texture->kt_replaceTextureFromImage(snapshot)) {
+        // The snapshot stays, for a later try; the picture is as it was.
+        engine::logDebug("undo", "restore failed.");
+        return false;
     }
+    texture->setAntiAliasTexParameters();
+    m_render->kt_renderTextureChanged();
     m_undoStack->pop_back();
     snapshot->release();
     doEventUndoChanged(UndoRestored);
@@ -605,7 +616,8 @@ bool KTCanvas::undo()
 void KTCanvas::clearUndo(bool notify)
 {
     if (!m_undoStack) return;
-    for (engine::Image* image : *m_undoStack) image->release();
+    for (engine::Image* image : *m_undoStack)
+        image->release();
     m_undoStack->clear();
     if (notify) doEventUndoChanged(UndoCleared);
 }

@@ -181,6 +181,8 @@ public:
     // A cancelled touch ends its stroke as a lift does, so the canvas takes touches again.
     void touchCancelled(engine::Touch* touch, engine::Event* event) override;
     void onEnter() override;
+    // Leaving the stage in the middle of a touch stroke ends the stroke (without the end
+    // callback: the touch is gone).
     void onExit() override;
 
 protected:

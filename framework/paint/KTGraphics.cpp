@@ -10,7 +10,8 @@ namespace {
 bool inside(const engine::Image* image, int x, int y)
 {
     return image && x >= 0 && y >= 0 && x < image->getWidth() && y < image->getHeight() &&
-           image->getDataLength() >= static_cast<size_t>(image->getWidth()) * image->getHeight() * 4;
+           image->getDataLength() >=
+               static_cast<size_t>(image->getWidth()) * image->getHeight() * 4;
 }
 
 size_t offsetOf(const engine::Image* image, int x, int y)
@@ -47,8 +48,7 @@ engine::Color4B KTGraphics::getImagePointColor(const engine::Image* image, int x
     return color;
 }
 
-void KTGraphics::getImagePointColor(const engine::Image* image, int x, int y,
-                                    engine::Color4B& out)
+void KTGraphics::getImagePointColor(const engine::Image* image, int x, int y, engine::Color4B& out)
 {
     getPointColor(image, x, y, out);
 }
@@ -59,8 +59,8 @@ void KTGraphics::setImagePointColor(engine::Image* image, int x, int y,
     setPointColor(image, x, y, color);
 }
 
-bool KTGraphics::ccc4BEqual(const engine::Color4B& color, const std::vector<engine::Color4B>& colors,
-                            int tolerance)
+bool KTGraphics::ccc4BEqual(const engine::Color4B& color,
+                            const std::vector<engine::Color4B>& colors, int tolerance)
 {
     for (const engine::Color4B& c : colors) {
         const int difference = std::abs(color.r - c.r) + std::abs(color.g - c.g) +
@@ -76,7 +76,8 @@ void KTGraphics::blendAlpha(engine::Image* image)
     uint8_t* p = image->getData();
     for (size_t i = 0; i + 3 < image->getDataLength(); i += 4) {
         const unsigned a = p[i + 3];
-        for (size_t c = 0; c < 3; ++c) p[i + c] = static_cast<uint8_t>(p[i + c] * a / 255);
+        for (size_t c = 0; c < 3; ++c)
+            p[i + c] = static_cast<uint8_t>(p[i + c] * a / 255);
     }
 }
 
@@ -128,7 +129,8 @@ void KTGraphics::searchNewSeed(const engine::Image* image, int left, int right, 
     if (y < 0 || y >= image->getHeight()) return;
     bool inRun = false;
     for (int x = left; x <= right; ++x) {
-        const bool fillable = isFillable(getImagePointColor(image, x, y), fill, boundaries, tolerance);
+        const bool fillable =
+            isFillable(getImagePointColor(image, x, y), fill, boundaries, tolerance);
         if (fillable) {
             inRun = true;
         } else if (inRun) {
@@ -143,9 +145,7 @@ void KTGraphics::fillColor(engine::Image* image, const engine::Vec2& seed,
                            const engine::Color4B& fill,
                            const std::vector<engine::Color4B>& boundaries, int tolerance)
 {
-    if (!image || image->getWidth() <= 0 || image->getHeight() <= 0 ||
-        !inside(image, 0, 0))
-        return;
+    if (!image || image->getWidth() <= 0 || image->getHeight() <= 0 || !inside(image, 0, 0)) return;
     const int width = image->getWidth();
     const int height = image->getHeight();
     std::vector<engine::Vec2> seeds;

@@ -21,16 +21,14 @@ public:
     static void setPointColor(engine::Image* image, int x, int y, const engine::Color4B& color);
     [[nodiscard]] static engine::Color4B getImagePointColor(const engine::Image* image, int x,
                                                             int y);
-    static void getImagePointColor(const engine::Image* image, int x, int y,
-                                   engine::Color4B& out);
+    static void getImagePointColor(const engine::Image* image, int x, int y, engine::Color4B& out);
     static void setImagePointColor(engine::Image* image, int x, int y,
                                    const engine::Color4B& color);
 
     // True when some colour of the list differs from `color` by at most `tolerance`, summed
     // over the absolute differences of R, G, B and A.
     [[nodiscard]] static bool ccc4BEqual(const engine::Color4B& color,
-                                         const std::vector<engine::Color4B>& colors,
-                                         int tolerance);
+                                         const std::vector<engine::Color4B>& colors, int tolerance);
 
     // R, G, B times A / 255 (truncated).
     static void blendAlpha(engine::Image* image);

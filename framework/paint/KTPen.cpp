@@ -44,7 +44,8 @@ KTPen::KTPen() = default;
 
 KTPen::~KTPen()
 {
-    for (KTPenSprite* sprite : m_sprites) sprite->release();
+    for (KTPenSprite* sprite : m_sprites)
+        sprite->release();
     if (m_continuousRender) m_continuousRender->release();
 }
 
@@ -82,7 +83,8 @@ void KTPen::draw(engine::Renderer* /*renderer*/, const engine::Mat4& /*transform
 
 void KTPen::eachSprite(const std::function<void(KTPenSprite*)>& apply)
 {
-    for (KTPenSprite* sprite : m_sprites) apply(sprite);
+    for (KTPenSprite* sprite : m_sprites)
+        apply(sprite);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -162,7 +164,8 @@ void KTPen::setPenEraserMode(bool eraser)
 
 void KTPen::setAntiAliasTexParameters()
 {
-    if (engine::Texture2D* texture = m_mainSprite->getTexture()) texture->setAntiAliasTexParameters();
+    if (engine::Texture2D* texture = m_mainSprite->getTexture())
+        texture->setAntiAliasTexParameters();
 }
 
 void KTPen::setDrawStep(int step)
@@ -427,8 +430,8 @@ void KTPen::_drawBezier(const engine::Vec2& p0, const engine::Vec2& c1, const en
     const float dt = n > 0 ? 1.0f / static_cast<float>(n) : 0.0f;
     for (int i = 0; i < n; ++i) {
         const float u = 1.0f - t;
-        const engine::Vec2 q = p0 * (u * u * u) + c1 * (3.0f * u * u * t) +
-                               c2 * (3.0f * u * t * t) + p3 * (t * t * t);
+        const engine::Vec2 q =
+            p0 * (u * u * u) + c1 * (3.0f * u * u * t) + c2 * (3.0f * u * t * t) + p3 * (t * t * t);
         if (_drawLine(prev, q)) prev = q;
         t += dt;
     }
@@ -448,7 +451,17 @@ KTPenSprite* KTPen::stampSprite()
     if (!KTCanvas::isUseRenderQueueMode()) return m_mainSprite;
     ++m_batchIndex;
     const auto index = static_cast<size_t>(m_batchIndex);
-    if (index < m_sprites.size()) return m_sprites[index];
+    if (index < m_sprites.size()) {
+        // A pooled sprite keeps what its last stamp was given (a random colour, size or
+        // rotation): each stamp starts again from the pen's own look.
+        KTPenSprite* sprite = m_sprites[index];
+        if (sprite != m_mainSprite) {
+            sprite->setScale(m_mainSprite->getScale());
+            sprite->setColor(m_mainSprite->getColor());
+            sprite->setRotation(m_mainSprite->getRotation());
+        }
+        return sprite;
+    }
     KTPenSprite* sprite = KTPenSprite::createWithTexture(m_mainSprite->getTexture());
     if (!sprite) {
         --m_batchIndex;
@@ -492,10 +505,10 @@ void KTPen::_visitSprite(const engine::Vec2& position, const engine::Vec2& from,
 void KTPen::computeControlPoint(const engine::Vec2& prev, const engine::Vec2& cur,
                                 const engine::Vec2& next, engine::Vec2 out[2], float tension)
 {
-    const double d1 = std::hypot(static_cast<double>(cur.x) - prev.x,
-                                 static_cast<double>(cur.y) - prev.y);
-    const double d2 = std::hypot(static_cast<double>(next.x) - cur.x,
-                                 static_cast<double>(next.y) - cur.y);
+    const double d1 =
+        std::hypot(static_cast<double>(cur.x) - prev.x, static_cast<double>(cur.y) - prev.y);
+    const double d2 =
+        std::hypot(static_cast<double>(next.x) - cur.x, static_cast<double>(next.y) - cur.y);
     if (tension == 0.0f) {
         // A zero-length leg has no angle: the point stays sharp.
         if (d1 == 0.0 || d2 == 0.0) {

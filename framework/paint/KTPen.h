@@ -170,8 +170,8 @@ private:
     void eachSprite(const std::function<void(KTPenSprite*)>& apply);
 
     std::string m_fileName;
-    KTPenSprite* m_mainSprite = nullptr;  // also m_sprites[0]
-    std::vector<KTPenSprite*> m_sprites;  // each retained
+    KTPenSprite* m_mainSprite = nullptr; // also m_sprites[0]
+    std::vector<KTPenSprite*> m_sprites; // each retained
     int m_batchIndex = -1;
     engine::Vec2 m_lastPoint;
     bool m_firstPoint = true;

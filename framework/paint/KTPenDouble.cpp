@@ -48,8 +48,8 @@ void KTPenDouble::drawLine(const engine::Vec2& from, const engine::Vec2& to)
     m_secondPen->drawLine(from, to);
 }
 
-void KTPenDouble::drawBezier(const engine::Vec2& p0, const engine::Vec2& c1,
-                             const engine::Vec2& c2, const engine::Vec2& p3)
+void KTPenDouble::drawBezier(const engine::Vec2& p0, const engine::Vec2& c1, const engine::Vec2& c2,
+                             const engine::Vec2& p3)
 {
     KTPen::drawBezier(p0, c1, c2, p3);
     m_secondPen->drawBezier(p0, c1, c2, p3);

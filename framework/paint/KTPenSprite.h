@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/render/QuadCommand.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -13,9 +14,10 @@ class Texture2D;
 
 // The sprite a pen stamps with. While the canvas runs in queued mode it draws as every
 // sprite does (one render command, batched with its neighbours). In immediate mode
-// (KTCanvas::isUseRenderQueueMode() false) it draws itself at once, one triangle strip
-// straight into the bound render texture, with the built-in position-texture-colour program
-// taking the transform as a uniform; it is made with that program then.
+// (KTCanvas::isUseRenderQueueMode() false) it draws itself at once, straight into the bound
+// render texture, through the renderer's drawNow(): no render command, and a run of stamps
+// of one brush reaches GL as one draw call. Made in immediate mode, it takes the built-in
+// position-texture-colour program that takes the transform as a uniform.
 class KTPenSprite : public engine::Sprite {
 public:
     // Null when the picture cannot be loaded.
@@ -31,5 +33,7 @@ protected:
 private:
     // Picks the program of the mode the canvas is in.
     void useProgramOfMode();
-    void drawImmediately(const engine::Mat4& transform);
+    void drawImmediately(engine::Renderer* renderer, const engine::Mat4& transform);
+
+    engine::QuadCommand m_immediateCommand;
 };

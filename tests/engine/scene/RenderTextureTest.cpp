@@ -157,6 +157,40 @@ TEST_F(RenderTextureDraw, ImmediateBracketTakesStampsAtOnce)
     EXPECT_TRUE(regionIs(contentOf(target), Rect(2, 2, 4, 4), kRed, 0));
 }
 
+// Stamps drawn at once follow each other into one draw call while texture and blend stay
+// the same; another texture starts a new one, and the order of the stamps is kept.
+TEST_F(RenderTextureDraw, ImmediateStampsOfOneTextureShareADrawCall)
+{
+    RenderTexture* target = RenderTexture::create(16, 16);
+    ASSERT_NE(target, nullptr);
+    target->setQueueRenderMode(false);
+    engine::Texture2D* white = drawtest::makeTexture(1, 1, {kWhite}, true);
+    engine::Texture2D* blue = drawtest::makeTexture(1, 1, {kBlue}, true);
+    engine::Renderer* renderer = Director::getInstance()->getRenderer();
+    auto stamp = [renderer](engine::Texture2D* texture, const Color4B& color, float x) {
+        engine::V3F_C4B_T2F_Quad quad;
+        quad.bl = {{x, 0, 0}, color, {0, 1}};
+        quad.br = {{x + 8, 0, 0}, color, {1, 1}};
+        quad.tl = {{x, 8, 0}, color, {0, 0}};
+        quad.tr = {{x + 8, 8, 0}, color, {1, 0}};
+        engine::QuadCommand command;
+        command.init(0, texture, nullptr, BlendFunc::DISABLE, &quad, 1, engine::Mat4::IDENTITY, 0);
+        renderer->drawNow(command);
+    };
+    renderer->clearDrawStats();
+    target->begin();
+    for (int i = 0; i < 8; ++i)
+        stamp(white, kRed, static_cast<float>(i)); // red, overlapping
+    stamp(blue, kWhite, 4.0f);                     // blue over them
+    stamp(white, kGreen, 8.0f);                    // green over that
+    target->end();
+    EXPECT_EQ(renderer->getDrawnBatches(), 3u);
+    Image* content = contentOf(target);
+    EXPECT_TRUE(regionIs(content, Rect(0, 0, 4, 8), kRed, 0));
+    EXPECT_TRUE(regionIs(content, Rect(4, 0, 4, 8), kBlue, 0));
+    EXPECT_TRUE(regionIs(content, Rect(8, 0, 8, 8), kGreen, 0));
+}
+
 // Painting keeps the painted area of a picture with (ZERO, SRC_ALPHA) and erases it with
 // (ZERO, ONE_MINUS_SRC_ALPHA): the mask's alpha scales what the texture holds.
 TEST_F(RenderTextureDraw, CutAndEraseBlendsScaleTheContentByTheMasksAlpha)
@@ -334,7 +368,7 @@ TEST_F(RenderTextureDraw, EndedInsideAVisitKeepsTheScreensGlobalZOrder)
 
         Image* frame = drawFrame();
         EXPECT_EQ(painter->m_visits, 1);
-        EXPECT_TRUE(regionIs(frame, Rect(0, 0, 32, 32), kRed));   // above the green one
+        EXPECT_TRUE(regionIs(frame, Rect(0, 0, 32, 32), kRed));     // above the green one
         EXPECT_TRUE(regionIs(frame, Rect(32, 32, 16, 16), kGreen)); // where only it lies
         EXPECT_TRUE(regionIs(contentOf(target), Rect(0, 0, 4, 4), kBlue, 0));
         m_scene->removeAllChildren();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/event/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/scene/RenderTexture.h"
 #include "framework/paint/KTCanvas.h"
@@ -42,7 +43,8 @@ protected:
     void stroke(const std::vector<Vec2>& points)
     {
         stage().touchDown(points.front());
-        for (size_t i = 1; i < points.size(); ++i) stage().touchMove(points[i]);
+        for (size_t i = 1; i < points.size(); ++i)
+            stage().touchMove(points[i]);
         stage().touchUp(points.back());
     }
 
@@ -56,7 +58,7 @@ TEST_F(KTCanvasTouch, ATapLeavesOneStampAtTheTouchPoint)
     stage().tap(Vec2(20, 30));
     Image* image = picture(canvas);
     EXPECT_NEAR(pixelUp(image, 20, 30).a, 128, 2); // one stamp, not two
-    EXPECT_EQ(paintedPixels(image), 64);            // the 8 x 8 brush, nothing else
+    EXPECT_EQ(paintedPixels(image), 64);           // the 8 x 8 brush, nothing else
     EXPECT_GT(pixelUp(image, 16, 26).a, 0);
     EXPECT_EQ(pixelUp(image, 15, 30).a, 0);
     EXPECT_EQ(m_events, "bae");
@@ -83,7 +85,7 @@ TEST_F(KTCanvasTouch, SmoothModeIgnoresMovesUnderFiveUnits)
     const std::vector<Vec2> accepted = {Vec2(8, 10), Vec2(20, 10)};
     EXPECT_EQ(canvas->getTouchDrawPoints(), accepted);
     EXPECT_EQ(canvas->getTouchDrawSmoothPoints(), accepted); // two points: kept as they are
-    EXPECT_EQ(m_events, "bame");                            // one accepted move
+    EXPECT_EQ(m_events, "bame");                             // one accepted move
     // Redrawn unchanged: the same stamps as the plain line, merged into the picture.
     EXPECT_EQ(paintedColumns(picture(canvas), 10), stampColumns({8, 12, 16, 20}, 64));
     EXPECT_FALSE(canvas->getTempRender()->isVisible());
@@ -116,6 +118,23 @@ TEST_F(KTCanvasTouch, SmoothStrokeIsRedrawnThroughItsKeyPoints)
     EXPECT_LT(middle.front(), 9);
     EXPECT_GE(middle.front(), 5);
     EXPECT_EQ(canvas->getTouchDrawPoints().size(), 7u);
+}
+
+// The smoothed redraw repeats the colour walk the stroke started with.
+TEST_F(KTCanvasTouch, SmoothRedrawRepeatsTheStrokesColours)
+{
+    KTCanvas* canvas = touchCanvas(64, 64);
+    ASSERT_NE(canvas, nullptr);
+    canvas->setTouchDrawEnabled(true, false, true, false);
+    KTPen* pen = canvas->getPen();
+    pen->setDrawStep(6); // 7 stamps: the walk does not come back to red by itself
+    pen->setPenColorArray({Color3B(255, 0, 0), Color3B(0, 0, 255)});
+    pen->setSmoothPenColorEveryPoint(true, 4);
+    pen->setSmoothPenColor(1, 4); // the first stamp is red
+    stroke({Vec2(8, 10), Vec2(20, 10), Vec2(32, 10), Vec2(44, 10)});
+    Image* image = picture(canvas);
+    EXPECT_EQ(pixelUp(image, 8, 10), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(pixelUp(image, 7, 9), Color4B(255, 0, 0, 255));
 }
 
 TEST_F(KTCanvasTouch, PreviewOnlyShowsTheStrokeAndLeavesThePicture)
@@ -177,6 +196,66 @@ TEST_F(KTCanvasTouch, TouchesOutsideTheRectangleAndSecondFingersAreRefused)
     EXPECT_EQ(pixelUp(picture(canvas), 5, 5).a, 0);
 }
 
+// Where a touch draws: converted into the canvas, the offset added before or after, flipped.
+TEST_F(KTCanvasTouch, TouchPointsTakeTheOffsetAndTheFlip)
+{
+    KTCanvas* canvas = touchCanvas(64, 64);
+    ASSERT_NE(canvas, nullptr);
+    canvas->setPosition(100, 100);
+    canvas->setScale(2.0f);
+    canvas->setAnchorPoint(Vec2(0, 0)); // scaled from its corner
+    struct Case {
+        const char* name;
+        Vec2 offset;
+        bool inNodeSpace;
+        bool flipY;
+        Vec2 expected;
+    };
+    const std::vector<Case> cases = {
+        {"no offset", Vec2(0, 0), false, false, Vec2(10, 15)},
+        {"offset in node space", Vec2(4, 6), true, false, Vec2(14, 21)},
+        {"offset before converting", Vec2(4, 6), false, false, Vec2(12, 18)},
+        {"flipped", Vec2(0, 0), false, true, Vec2(10, 49)},
+    };
+    engine::Touch* touch = engine::Touch::create(0, Vec2(120, 130));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->setTouchDrawOffset(c.offset, c.inNodeSpace);
+        canvas->setTouchDrawFlipY(c.flipY);
+        const Vec2 point = canvas->getTouchDrawPoint(touch);
+        EXPECT_NEAR(point.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(point.y, c.expected.y, 1e-3);
+    }
+    // A tap draws there.
+    canvas->setTouchDrawOffset(Vec2(0, 0), false);
+    canvas->setTouchDrawFlipY(true);
+    stage().tap(Vec2(120, 130));
+    EXPECT_GT(pixelUp(picture(canvas), 10, 49).a, 0);
+    EXPECT_EQ(pixelUp(picture(canvas), 10, 15).a, 0);
+}
+
+// A canvas taken off the stage mid-stroke ends the stroke and takes touches again later.
+TEST_F(KTCanvasTouch, LeavingTheStageMidStrokeEndsIt)
+{
+    KTCanvas* canvas = touchCanvas(64, 64);
+    ASSERT_NE(canvas, nullptr);
+    canvas->retain();
+    stage().touchDown(Vec2(10, 10));
+    stage().touchMove(Vec2(20, 10));
+    ASSERT_TRUE(canvas->isTouchDrawing());
+    canvas->removeFromParent();
+    EXPECT_FALSE(canvas->isTouchDrawing());
+    stage().touchUp(Vec2(20, 10));
+    m_scene->addChild(canvas);
+    canvas->release();
+    m_events.clear();
+    stage().tap(Vec2(40, 40));
+    EXPECT_EQ(m_events, "bae");
+    Image* image = picture(canvas);
+    EXPECT_GT(pixelUp(image, 40, 40).a, 0);
+    EXPECT_GT(pixelUp(image, 15, 10).a, 0); // the first stroke was kept
+}
+
 // The face model feeds the canvas itself; a canvas without pen draws and calls nothing.
 TEST_F(KTCanvasTouch, WithoutAPenNothingHappens)
 {
@@ -198,13 +277,15 @@ TEST_F(KTCanvasTouch, UndoKeepsTheDepthAndTakesBackOneStrokeEach)
     std::vector<CanvasUndoType> told;
     canvas->setOnUndoChanged([&told](KTCanvas*, CanvasUndoType type) { told.push_back(type); });
     canvas->setEnableUndo(true, 3);
-    for (int i = 0; i < 5; ++i) stage().tap(Vec2(8.0f + 10.0f * i, 20));
+    for (int i = 0; i < 5; ++i)
+        stage().tap(Vec2(8.0f + 10.0f * i, 20));
     EXPECT_EQ(canvas->getUndoSize(), 3);
     const std::vector<CanvasUndoType> pushes = {UndoPushed, UndoPushed, UndoPushed,
                                                 UndoPushedDroppedOldest, UndoPushedDroppedOldest};
     EXPECT_EQ(told, pushes);
     EXPECT_TRUE(stage().logContains("pushUndo: pop first: 2"));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(canvas->undo());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(canvas->undo());
     EXPECT_EQ(paintedColumns(picture(canvas), 20), stampColumns({8, 18}, 64));
     EXPECT_FALSE(canvas->undo());
     EXPECT_FALSE(canvas->isUndoAble());
@@ -322,8 +403,10 @@ TEST_F(KTCanvasPicture, ReadingNeedsAnImageOfTheCanvasSize)
 // nothing, and nothing crashes.
 TEST_F(KTCanvasPicture, ACanvasOfSizeZeroDrawsAndReadsNothing)
 {
-    for (const engine::Size& size : {engine::Size(0, 0), engine::Size(0.5f, 40), engine::Size(40, 0)}) {
-        KTCanvas* canvas = canvasWithPen(static_cast<int>(size.width), static_cast<int>(size.height));
+    for (const engine::Size& size :
+         {engine::Size(0, 0), engine::Size(0.5f, 40), engine::Size(40, 0)}) {
+        KTCanvas* canvas =
+            canvasWithPen(static_cast<int>(size.width), static_cast<int>(size.height));
         ASSERT_NE(canvas, nullptr);
         EXPECT_EQ(canvas->getRender(), nullptr);
         EXPECT_EQ(canvas->getCanvasSprite(), nullptr);
@@ -344,8 +427,17 @@ TEST_F(KTCanvasPicture, ACanvasOfSizeZeroDrawsAndReadsNothing)
         EXPECT_FALSE(canvas->undo());
         canvas->setTouchDrawEnabled(true);
         m_scene->addChild(canvas);
+        canvas->retain();
         stage().tap(Vec2(0, 0));
         canvas->removeFromParent();
+        // Given a size, it has a picture and draws.
+        canvas->setCanvasSize(8, 8);
+        ASSERT_NE(canvas->getRender(), nullptr);
+        canvas->beginDraw();
+        canvas->drawPoint(Vec2(4, 4));
+        canvas->endDraw();
+        EXPECT_GT(pixelUp(picture(canvas), 4, 4).a, 0);
+        canvas->release();
     }
 }
 
@@ -455,7 +547,8 @@ TEST_F(KTCanvasModes, QueuedAndImmediateGiveTheSamePixels)
          [&](KTCanvas* c) {
              c->getPen()->setPenColor(Color3B(200, 40, 90));
              c->getPen()->setPenRotate(30.0f);
-             bracket(c, [c] { c->drawBezier(Vec2(4, 4), Vec2(20, 30), Vec2(40, -10), Vec2(60, 28)); });
+             bracket(c,
+                     [c] { c->drawBezier(Vec2(4, 4), Vec2(20, 30), Vec2(40, -10), Vec2(60, 28)); });
          }},
         {"a smooth line", kBrush,
          [&](KTCanvas* c) {
@@ -495,10 +588,12 @@ TEST_F(KTCanvasModes, QueuedAndImmediateGiveTheSamePixels)
             c.paint(canvas);
             Image* image = picture(canvas);
             ASSERT_NE(image, nullptr);
-            pixels[queued ? 0 : 1].assign(image->getData(), image->getData() + image->getDataLength());
+            pixels[queued ? 0 : 1].assign(image->getData(),
+                                          image->getData() + image->getDataLength());
         }
         KTCanvas::setUseRenderQueueMode(true);
-        EXPECT_GT(std::count_if(pixels[0].begin(), pixels[0].end(), [](uint8_t v) { return v > 0; }), 0);
+        EXPECT_GT(
+            std::count_if(pixels[0].begin(), pixels[0].end(), [](uint8_t v) { return v > 0; }), 0);
         EXPECT_TRUE(pixels[0] == pixels[1]);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/render/Image.h"
 #include "framework/paint/KTGraphics.h"
 
@@ -11,29 +12,38 @@ using engine::Color4B;
 using engine::Image;
 using engine::Vec2;
 
+// The images of a test are autoreleased; the pool is emptied after each.
+class KTGraphicsPixels : public ::testing::Test {
+protected:
+    void TearDown() override { engine::AutoreleasePool::getInstance()->clear(); }
+};
+
 Image* imageOf(int width, int height, const Color4B& color)
 {
     Image* image = Image::createWithRawData(width, height, nullptr);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) KTGraphics::setPointColor(image, x, y, color);
+        for (int x = 0; x < width; ++x)
+            KTGraphics::setPointColor(image, x, y, color);
     return image;
 }
 
-TEST(KTGraphics, PixelAccessOutsideTheImageReadsClearAndWritesNothing)
+TEST_F(KTGraphicsPixels, PixelAccessOutsideTheImageReadsClearAndWritesNothing)
 {
     Image* image = imageOf(4, 3, Color4B(1, 2, 3, 4));
     KTGraphics::setPointColor(image, 3, 2, Color4B(9, 8, 7, 6));
     EXPECT_EQ(KTGraphics::getImagePointColor(image, 3, 2), Color4B(9, 8, 7, 6));
     EXPECT_EQ(image->getData()[(3 + 2 * 4) * 4], 9);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {4, 0}, {0, 3}, {0, -1}, {100000, 5}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{-1, 0}, {4, 0}, {0, 3}, {0, -1}, {100000, 5}}) {
         EXPECT_EQ(KTGraphics::getImagePointColor(image, x, y), Color4B(0, 0, 0, 0));
         KTGraphics::setImagePointColor(image, x, y, Color4B(255, 255, 255, 255));
     }
-    for (size_t i = 0; i < image->getDataLength(); ++i) EXPECT_NE(image->getData()[i], 255);
+    for (size_t i = 0; i < image->getDataLength(); ++i)
+        EXPECT_NE(image->getData()[i], 255);
     EXPECT_EQ(KTGraphics::getImagePointColor(nullptr, 0, 0), Color4B(0, 0, 0, 0));
 }
 
-TEST(KTGraphics, ColourCompareSumsTheChannelDifferences)
+TEST_F(KTGraphicsPixels, ColourCompareSumsTheChannelDifferences)
 {
     const std::vector<Color4B> list = {Color4B(10, 10, 10, 255), Color4B(200, 0, 0, 255)};
     EXPECT_TRUE(KTGraphics::ccc4BEqual(Color4B(12, 9, 10, 255), list, 3));
@@ -42,7 +52,7 @@ TEST(KTGraphics, ColourCompareSumsTheChannelDifferences)
     EXPECT_FALSE(KTGraphics::ccc4BEqual(Color4B(200, 0, 0, 250), {}, 1000));
 }
 
-TEST(KTGraphics, BlendAndUnblendAlpha)
+TEST_F(KTGraphicsPixels, BlendAndUnblendAlpha)
 {
     struct Case {
         Color4B straight, premultiplied, back;
@@ -69,7 +79,7 @@ TEST(KTGraphics, BlendAndUnblendAlpha)
 
 // A ring of boundary colour (within the tolerance) keeps the fill inside; the outside is
 // untouched. A pixel off the boundary by more than the tolerance lets the fill through.
-TEST(KTGraphics, FloodFillStopsAtTheBoundaryWithinTheTolerance)
+TEST_F(KTGraphicsPixels, FloodFillStopsAtTheBoundaryWithinTheTolerance)
 {
     const Color4B white(255, 255, 255, 255);
     const Color4B black(0, 0, 0, 255);
@@ -104,7 +114,8 @@ TEST(KTGraphics, FloodFillStopsAtTheBoundaryWithinTheTolerance)
 
     // With a tolerance of 4 the near-black side (difference 5) is no boundary.
     Image* leaky = imageOf(12, 10, white);
-    for (int y = 0; y < 10; ++y) KTGraphics::setPointColor(leaky, 6, y, nearBlack);
+    for (int y = 0; y < 10; ++y)
+        KTGraphics::setPointColor(leaky, 6, y, nearBlack);
     KTGraphics::fillColor(leaky, Vec2(1, 1), fill, {black}, 4);
     EXPECT_EQ(KTGraphics::getImagePointColor(leaky, 11, 9), fill);
     // A seed outside the image is clamped into it.

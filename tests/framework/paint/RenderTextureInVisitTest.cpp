@@ -51,8 +51,8 @@ protected:
     static bool isRed(engine::Image* screen, int x, int y)
     {
         if (!screen) return false;
-        const uint8_t* pixel = screen->getData() +
-                               (static_cast<size_t>(y) * screen->getWidth() + x) * 4;
+        const uint8_t* pixel =
+            screen->getData() + (static_cast<size_t>(y) * screen->getWidth() + x) * 4;
         return pixel[0] > 200 && pixel[1] < 50 && pixel[2] < 50;
     }
 };
