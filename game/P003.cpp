@@ -71,7 +71,8 @@ bool P003::init()
     // Copied first: the section list is the table's shared buffer.
     std::vector<std::string> keys;
     for (const SoundTemplate* record : SoundTemplate::Lis(kSoundSection)) {
-        if (record) keys.push_back(record->key);
+        // A group without a file plays nothing; there is nothing to load for it.
+        if (record && !record->fileNames.empty()) keys.push_back(record->key);
     }
     for (const std::string& key : keys)
         Common::sound().preloadOne(key);
@@ -124,16 +125,20 @@ void P003::initScrollMenu()
             // A page that cannot be read leaves an empty slot, so the pages keep their numbers.
             engine::logDebug("P003::initScrollMenu", "no tool page " + pageFile(page));
         }
-        KTLayer* content = layout ? static_cast<KTLayer*>(layout) : KTLayer::create();
-        if (!content) continue;
+        // Each page lies centred in its slot of the visible width, so its tools keep their
+        // design places on every screen shape.
+        KTLayer* slot = KTLayer::create();
+        if (!slot) continue;
+        slot->setAnchorPoint(engine::Vec2::ZERO);
+        slot->setContentSize(engine::Size(m_visibleSize.width, kMenuHeight));
         if (layout) {
             if (engine::Node* bar = layout->getSubNode("bottomBar")) bar->setVisible(false);
+            layout->setAnchorPoint(engine::Vec2::ZERO);
+            layout->setPosition((m_visibleSize.width - kPageWidth) / 2.0f, 0.0f);
+            slot->addChild(layout);
         }
-        // The scroll layer places an item by its anchor: a page's tools are drawn from its
-        // lower-left corner.
-        content->setAnchorPoint(engine::Vec2::ZERO);
         m_pages.push_back(layout);
-        if (KTScrollItem* item = KTScrollItem::create(content, m_visibleSize.width, kMenuHeight))
+        if (KTScrollItem* item = KTScrollItem::create(slot, m_visibleSize.width, kMenuHeight))
             items.push_back(item);
     }
 

@@ -41,6 +41,7 @@ public:
     static constexpr const char* kPagePrefix = "json/spa";
     static constexpr int kPageCount = 9;
     static constexpr float kMenuHeight = 158.0f;
+    static constexpr float kPageWidth = 768.0f; // the width the tool pages are drawn in
     static constexpr const char* kHandFile = "03_spa/01_washHair/hand.png";
     static constexpr const char* kBottomBarFile = "base/bottomBar001.png";
     static constexpr const char* kArrowFile = "bezier/arrow.plist";

@@ -8,7 +8,10 @@
 #include "framework/touch/KTButton.h"
 #include "framework/touch/KTTrackBar.h"
 #include "game/Common.h"
+#include "game/MUtils.h"
 #include "tests/support/TemporaryFolder.h"
+
+#include <algorithm>
 
 namespace spatest {
 namespace {
@@ -102,8 +105,29 @@ TEST_F(SpaPageFixture, AMaskBrushPaintsOnlyAfterItsDip)
     EXPECT_FALSE(brush->getChildByName("empty")->isVisible());
     EXPECT_EQ(m_page->getMaskColorKey(), "2");
     m_stage->stepSeconds(1.0f);
-    dragTool(brush, kOverTheCheeks, 20, true, 0.0f);
+    dragTool(brush, kOverTheCheeks, 20, false, 0.0f);
+    // The brush paints at its tip (its draw point), each move where the tip was before it:
+    // the mask reaches up to just below the tip's last place and no further.
+    const engine::Vec2 tip = MUtils::getWorldPosition(m_page->getToolDrawPoint(brush)) -
+                             engine::Vec2(189.0f, 415.0f);
+    m_stage->touchUp(kOverTheCheeks);
+    m_stage->stepSeconds(0.1f);
     EXPECT_GT(paintedPixels(face->getRenderTexture(RenderFaceMask)), 1000);
+    engine::Image* mask = face->getRenderTexture(RenderFaceMask)->newImage(false);
+    ASSERT_NE(mask, nullptr);
+    int top = -1;
+    int left = mask->getWidth();
+    for (int y = 0; y < mask->getHeight(); ++y) {
+        for (int x = 0; x < mask->getWidth(); ++x) {
+            if (mask->getData()[(static_cast<size_t>(y) * mask->getWidth() + x) * 4 + 3] == 0) continue;
+            top = std::max(top, y);
+            left = std::min(left, x);
+        }
+    }
+    mask->release();
+    EXPECT_LE(top, tip.y);
+    EXPECT_GT(top, tip.y - 40.0f);
+    EXPECT_GT(left, 40) << "the tip came up from the lower left of the face, not beside it";
     ASSERT_NE(face->getCurSpriteImage(), nullptr);
     EXPECT_EQ(face->getCurSpriteImage()->getSpriteFileName(), "03_spa/07_mask/mask2.png");
 }
@@ -171,23 +195,37 @@ TEST_F(SpaPageFixture, TheArrowHintRunsOnlyOnTheLastToolPage)
     EXPECT_EQ(hint->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(SpaPageFixture, AnArrowFileWithoutCurvesLeavesTheLastPageWithoutTheHint)
+// An arrow file without a curve gives no hint; a curve of one point only places the hint
+// (once: a movement of no time is not repeated for ever).
+TEST_F(SpaPageFixture, AnArrowFileWithoutAMovingCurveLeavesTheLastPageWithoutTheHint)
 {
-    test::TemporaryFolder folder;
-    ASSERT_TRUE(folder.make("arrow"));
-    folder.writeFile("bezier/arrow.plist",
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                     "<key>points</key><array/><key>curves</key><array/></dict></plist>\n");
+    struct Case {
+        const char* name;
+        const char* plist;
+    };
+    const Case cases[] = {
+        {"no curve", "<key>points</key><array/><key>curves</key><array/>"},
+        {"one point", "<key>points</key><array><string>{30,40}|{30,40}|{30,40}</string></array>"
+                      "<key>curves</key><array><string>0</string></array>"},
+    };
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::vector<std::string> paths = files->getSearchPaths();
-    files->addSearchPath(folder.path(), true);
-    files->purgeCachedEntries();
-    m_page->onScrollPageChange(8, 7);
-    files->setSearchPaths(paths);
-    files->purgeCachedEntries();
-    ASSERT_NE(m_page->getArrowHint(), nullptr);
-    EXPECT_EQ(m_page->getArrowHint()->getNumberOfRunningActions(), 0u);
-    m_stage->stepSeconds(0.2f); // and the page goes on
+    for (const Case& c : cases) {
+        test::TemporaryFolder folder;
+        ASSERT_TRUE(folder.make("arrow"));
+        folder.writeFile("bezier/arrow.plist",
+                         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
+                             c.plist + "</dict></plist>\n");
+        files->addSearchPath(folder.path().string(), true);
+        files->purgeCachedEntries();
+        m_page->onScrollPageChange(8, 7);
+        files->setSearchPaths(paths);
+        files->purgeCachedEntries();
+        m_stage->stepFrame(); // and the page goes on
+        ASSERT_NE(m_page->getArrowHint(), nullptr) << c.name;
+        EXPECT_EQ(m_page->getArrowHint()->getNumberOfRunningActions(), 0u) << c.name;
+        m_page->onScrollPageChange(7, 8);
+    }
 }
 
 TEST_F(SpaPageFixture, FromTheFourthPickUpEveryOneAlsoPlaysTheChooseSound)
@@ -226,6 +264,21 @@ TEST_F(SpaPageFixture, TheNextButtonLeadsOnToTheMakeupPage)
     m_stage->stepSeconds(3.0f);
     EXPECT_NE(engine::Director::getInstance()->getRunningScene(), nullptr);
     EXPECT_EQ(Loading::s_lastGameNumber, toInt(GameNumber::Makeup));
+}
+
+} // namespace spatest
+
+namespace spatest {
+
+TEST_F(SpaPageFixture, TheCombDraggedOverTheHairFinishesIt)
+{
+    showMenuPage(1);
+    KTSprite* comb = tool(1, "kelp");
+    // Held a moment, the comb lifts out to the finger and then follows it.
+    dragTool(comb, MUtils::getWorldPosition(m_page->getFaceModel()->getHair3()));
+    m_stage->stepSeconds(0.5f);
+    EXPECT_EQ(m_page->getFaceModel()->getHairStatus(), 3);
+    EXPECT_FALSE(comb->isVisible());
 }
 
 } // namespace spatest

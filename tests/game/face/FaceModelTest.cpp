@@ -291,6 +291,44 @@ TEST_F(FaceModelFixture, CreamSparklesOnlyAboveFortyPercent)
     }
 }
 
+// While the finger moves, the preview follows at most every 100 ms.
+TEST_F(FaceModelFixture, ThePreviewIsRedrawnAtMostTenTimesASecond)
+{
+    KTSprite* mask = m_model->getSpriteCloneByRenderType(RenderFaceMask);
+    ASSERT_NE(mask, nullptr);
+    m_model->setCurSpriteImage(mask);
+    m_model->setCurRenderType(RenderFaceMask);
+    m_model->setCanvasPen(kBowlBrush, engine::Vec2::ZERO, 1.0f);
+    engine::Touch* finger = fingerAt(engine::Vec2(250.0f, 600.0f));
+    m_model->doCanvasTouchBegan(finger);
+    pass(0.11f);
+    // Texture column 161 is world x 350, texture row 185 world y 600.
+    auto previewAt = [this](int x, int y) {
+        engine::Image* preview = m_model->getFacePreview()->newImage(true);
+        const int alpha = preview ? alphaUp(preview, x, y) : -1;
+        if (preview) preview->release();
+        return alpha;
+    };
+    finger->moveTo(engine::Vec2(350.0f, 600.0f));
+    m_model->doCanvasTouchMoved(finger);
+    pass(0.02f);
+    EXPECT_EQ(previewAt(161, 185), 0) << "redrawn within 100 ms";
+    pass(0.1f);
+    EXPECT_GT(previewAt(161, 185), 200);
+    m_model->doCanvasTouchEnded(finger);
+}
+
+TEST_F(FaceModelFixture, MovingUpKeepsTheBackgroundInPlace)
+{
+    engine::Node* bg = m_model->getLayout()->getSubNode("bg");
+    ASSERT_NE(bg, nullptr);
+    const engine::Vec2 before = bg->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Rect face = m_model->getFaceRect();
+    m_model->setPositionYOffset(40.0f);
+    EXPECT_EQ(bg->convertToWorldSpace(engine::Vec2::ZERO), before);
+    EXPECT_FLOAT_EQ(m_model->getFaceRect().origin.y, face.origin.y + 40.0f);
+}
+
 TEST_F(FaceModelFixture, PaintedShareOfACanvasWithoutPictureIsZero)
 {
     KTCanvas* empty = KTCanvas::create(0.0f, 0.0f);
