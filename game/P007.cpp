@@ -18,6 +18,7 @@
 #include "game/StoryDialogue.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 static PLoader s_loader(GameNumber::MagicRoom, P007::createScene, P007::asyncLoadSceneResource);
 

@@ -15,6 +15,7 @@
 #include "skeleton/Animation.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 

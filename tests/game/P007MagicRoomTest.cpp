@@ -41,6 +41,14 @@ TEST_F(MagicRoomFixture, TheDrawnRecipeFillsTheColumnAndTheSpoonWater)
         EXPECT_TRUE(endsWith(slot->getSpriteFileName(), P007::numberOfName(names[i - 1]) + ".png"))
             << slot->getSpriteFileName();
     }
+    // The hint points at the first ingredient still wanted, then at the pot.
+    KTSprite* first = m_page->getIngredient(names[0]);
+    const engine::Vec2 need = first->convertToWorldSpaceAR(engine::Vec2::ZERO) + engine::Vec2(0.0f, 60.0f);
+    EXPECT_NEAR(m_page->needPoint().x, need.x, 0.01f);
+    EXPECT_NEAR(m_page->needPoint().y, need.y, 0.01f);
+    m_stage->stepSeconds(4.1f);
+    EXPECT_TRUE(m_page->getTipArrow()->isVisible());
+
     KTSprite* column = m_page->getLayoutSprite("promptColumn");
     EXPECT_TRUE(column->isVisible());
     EXPECT_EQ(column->getPosition(), column->getSavedPosition());
