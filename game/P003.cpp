@@ -194,10 +194,12 @@ void P003::initDrawLayer()
     saveBaseNodeStatus(m_drawLayer);
     m_drawLayer->noClickMoveEffect();
     m_drawLayer->setRelativeMove(true);
-    m_drawLayer->setOnTouchAble(
-        [this](engine::Node* node, KTTouchEvent* event) { return onDrawLayerTouchAble(node, event); });
-    m_drawLayer->setOnWillMoveTo(
-        [this](engine::Node* node, KTTouchEvent* event) { return onDrawLayerWillMoveTo(node, event); });
+    m_drawLayer->setOnTouchAble([this](engine::Node* node, KTTouchEvent* event) {
+        return onDrawLayerTouchAble(node, event);
+    });
+    m_drawLayer->setOnWillMoveTo([this](engine::Node* node, KTTouchEvent* event) {
+        return onDrawLayerWillMoveTo(node, event);
+    });
     m_drawLayer->setOnTouchEnded(
         [this](engine::Node* node, KTTouchEvent* event) { onDrawLayerTouchEnd(node, event); });
 }
@@ -210,7 +212,8 @@ void P003::onEnterTransitionDidFinish()
         s_isFirstRun = false;
         m_scrollLayer->setEnabled(false, false);
         m_scrollLayer->runAction(engine::Sequence::create(
-            {engine::MoveTo::create(kFirstSlideSec, engine::Vec2(0.0f, m_scrollLayer->getPositionY())),
+            {engine::MoveTo::create(kFirstSlideSec,
+                                    engine::Vec2(0.0f, m_scrollLayer->getPositionY())),
              engine::CallFunc::create([this] {
                  m_scrollLayer->setEnabled(true, false);
                  startTipAction(1, -1, 0.0f);
@@ -219,7 +222,8 @@ void P003::onEnterTransitionDidFinish()
         s_isFirstRun = false;
         startTipAction(m_currentPage + 1, -1, 0.0f);
     }
-    Common::sound().play(KTUtils::createFileName("Spa:spa_common_", KTUtils::randomInt(2) + 1, 2, ""));
+    Common::sound().play(
+        KTUtils::createFileName("Spa:spa_common_", KTUtils::randomInt(2) + 1, 2, ""));
 }
 
 void P003::onRestoreBaseNodeComplete(engine::Node* node)
@@ -283,7 +287,7 @@ engine::Node* P003::tipTargetFor(int page)
     static constexpr const char* kPageOne[] = {"conditioner01", "conditioner02", "conditioner03",
                                                "kettle_5"};
     static constexpr const char* kPageTwo[] = {"shampoo_close", "kettle"};
-    static constexpr const char* kLater[] = {"soap_01", "flower1", "brush01", "cuke01_01",
+    static constexpr const char* kLater[] = {"soap_01",   "flower1",  "brush01", "cuke01_01",
                                              "sponge_01", "tweezers", "brush1"};
     std::string name;
     if (page == 1) {

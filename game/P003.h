@@ -139,7 +139,7 @@ private:
         engine::Node* shadow = nullptr;
         engine::Node* draw = nullptr;
         engine::ParticleSystem* particle = nullptr;
-        int page = 0;    // 0 to 8
+        int page = 0;     // 0 to 8
         bool pot = false; // hands its touches to its brush (the node's user object)
     };
 
@@ -192,20 +192,22 @@ private:
 
     // tips and pages
     [[nodiscard]] engine::Node* tipTargetFor(int page);
+    // The petal layer of flower `key` ("1" gives "flower001").
+    [[nodiscard]] static std::string flowerLayerName(const std::string& key);
     void chooseFlower(Tool& tool);
     void onBasinClick();
     void updateArrowHint(int page);
     void setPageContentVisible(bool visible);
 
-    FaceModel* m_faceModel = nullptr;      // child at z 1
-    KTLayer* m_menuLayer = nullptr;        // "scroll_menu_layer", child at z 2
+    FaceModel* m_faceModel = nullptr; // child at z 1
+    KTLayer* m_menuLayer = nullptr;   // "scroll_menu_layer", child at z 2
     KTHScrollLayer* m_scrollLayer = nullptr;
     KTTrackBar* m_trackBar = nullptr;
-    std::vector<KTLayerJson*> m_pages;     // the items' layouts, owned by the scroll layer
+    std::vector<KTLayerJson*> m_pages; // the items' layouts, owned by the scroll layer
     std::vector<Tool> m_tools;
-    KTSprite* m_hand = nullptr;            // child at z 3
+    KTSprite* m_hand = nullptr; // child at z 3
     bool m_handActive = false;
-    KTLayer* m_drawLayer = nullptr;        // child at z 3
+    KTLayer* m_drawLayer = nullptr; // child at z 3
     KTSprite* m_selectedShampoo = nullptr;
     bool m_conditionerOpen = false;
     engine::Node* m_tipTarget = nullptr;
@@ -213,7 +215,7 @@ private:
     KTSprite* m_soap = nullptr;
     KTSprite* m_steamer = nullptr;
     KTSprite* m_kelp = nullptr;
-    KTSprite* m_maskSponge = nullptr;      // "sponge_01" on page 7
+    KTSprite* m_maskSponge = nullptr; // "sponge_01" on page 7
     KTSprite* m_basin = nullptr;
     KTSprite* m_tweezersOpen = nullptr;
     KTSprite* m_tweezersClose = nullptr;
@@ -223,8 +225,8 @@ private:
     std::string m_maskColorKey;
     bool m_cukePlaced = false;
     int m_spaChooseCount = 0;
-    engine::Node* m_arrowHint = nullptr;   // "node1", child of the next button
+    engine::Node* m_arrowHint = nullptr; // "node1", child of the next button
     engine::ParticleSystem* m_arrowParticle = nullptr;
-    int m_currentPage = 0;                 // 0 to 8
-    engine::Touch* m_heldTouch = nullptr;  // the touch of the picked tool (retained)
+    int m_currentPage = 0;                // 0 to 8
+    engine::Touch* m_heldTouch = nullptr; // the touch of the picked tool (retained)
 };

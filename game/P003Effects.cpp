@@ -76,7 +76,8 @@ void P003::setSpriteBrush(Tool& tool)
         face->setCanvasPen(kConditionerBrush, none, 0.2f);
     } else if (mode == "sponge" || mode == "neat") {
         const bool mask = sub == "mask";
-        face->setBeClearedRender(mask ? RenderFaceMask : RenderSoot, mask ? RenderSoot : RenderNone);
+        face->setBeClearedRender(mask ? RenderFaceMask : RenderSoot,
+                                 mask ? RenderSoot : RenderNone);
         face->setCanvasPen(mode == "sponge" ? kSpongeBrush : kTowelBrush, none, 1.0f);
     } else if (mode == "maskbrush") {
         engine::Node* empty = tool.node->getChildByName("empty");
@@ -85,7 +86,8 @@ void P003::setSpriteBrush(Tool& tool)
             return;
         }
         if (KTSprite* mask = face->getSpriteCloneByRenderType(RenderFaceMask)) {
-            mask->loadSpriteTexture(MUtils::newImageFilePath(mask->getSpriteFileName(), sub), false, true);
+            mask->loadSpriteTexture(MUtils::newImageFilePath(mask->getSpriteFileName(), sub), false,
+                                    true);
             face->setCurSpriteImage(mask);
         }
         face->setCurRenderType(RenderFaceMask);
@@ -97,7 +99,8 @@ void P003::setSpriteBrush(Tool& tool)
     } else if (mode == "creambrush") {
         face->setBeClearedRender(RenderSoot, RenderNone);
         if (KTSprite* cream = face->getSpriteCloneByRenderType(RenderFacial)) {
-            cream->loadSpriteTexture(MUtils::newImageFilePath(cream->getSpriteFileName(), sub), false, true);
+            cream->loadSpriteTexture(MUtils::newImageFilePath(cream->getSpriteFileName(), sub),
+                                     false, true);
             face->setCurSpriteImage(cream);
         }
         face->setCurRenderType(RenderFacial);
@@ -126,11 +129,11 @@ void P003::setSpriteEffect(Tool& tool)
     } else if (mode == "steamer" && layout) {
         Common::sound().play("Spa:spa_012");
         std::vector<std::string> lifted = {"water", "steamer_02"};
-        if (!m_flowerKey.empty())
-            lifted.push_back(KTUtils::createFileName("flower", std::atoi(m_flowerKey.c_str()), 3, ""));
+        if (!m_flowerKey.empty()) lifted.push_back(flowerLayerName(m_flowerKey));
         for (const std::string& name : lifted) {
             engine::Node* part = layout->getSubNode(name);
-            if (KTBase* base = convertToKTBase(part)) part->setLocalZOrder(base->getSavedZOrder() + kZLifted);
+            if (KTBase* base = convertToKTBase(part))
+                part->setLocalZOrder(base->getSavedZOrder() + kZLifted);
         }
     } else if (mode == "maskbrush") {
         node->runAction(engine::RotateTo::create(kTurnSec, -45.0f));
@@ -138,7 +141,8 @@ void P003::setSpriteEffect(Tool& tool)
         if (empty && empty->isVisible()) empty->setLocalZOrder(node->getLocalZOrder() + 1);
     } else if (mode == "cuke") {
         std::string file = node->getSpriteFileName();
-        if (KTUtils::replace(file, kCukeInMenu, kCukeTaken)) node->loadSpriteTexture(file, false, true);
+        if (KTUtils::replace(file, kCukeInMenu, kCukeTaken))
+            node->loadSpriteTexture(file, false, true);
         m_cukePlaced = false;
     } else if (mode == "tweezers") {
         node->runAction(engine::RotateTo::create(kTurnSec, -120.0f));
@@ -175,12 +179,12 @@ void P003::resetSpriteEffect(Tool& tool)
     } else if (mode == "sponge") {
         afterDelay(node, kResetDelaySec, [this, node] { setSuffix(node, "01"); });
     } else if (mode == "neat") {
-        afterDelay(node, kResetDelaySec, [node] { node->loadSpriteTexture(kTowelMess, false, true); });
+        afterDelay(node, kResetDelaySec,
+                   [node] { node->loadSpriteTexture(kTowelMess, false, true); });
     } else if (mode == "steamer" && layout) {
         Common::sound().stop("Spa:spa_012");
         std::vector<std::string> lifted = {"water", "steamer_02"};
-        if (!m_flowerKey.empty())
-            lifted.push_back(KTUtils::createFileName("flower", std::atoi(m_flowerKey.c_str()), 3, ""));
+        if (!m_flowerKey.empty()) lifted.push_back(flowerLayerName(m_flowerKey));
         afterDelay(node, kResetDelaySec, [layout, lifted] {
             for (const std::string& name : lifted) {
                 engine::Node* part = layout->getSubNode(name);
@@ -227,7 +231,8 @@ void P003::dealSpriteEvent(Tool& tool, engine::Touch* touch)
         if (sub == "conditioner") m_faceModel->hairChange(touch);
     } else if (mode == "kelp") {
         KTSprite* hair = m_faceModel->getHair3();
-        if (hair && tool.node->getContentRectInWorld().containsPoint(MUtils::getWorldPosition(hair))) {
+        if (hair &&
+            tool.node->getContentRectInWorld().containsPoint(MUtils::getWorldPosition(hair))) {
             Common::sound().play("Spa:spa_014");
             m_faceModel->setHairStatus(3);
             showComb(false);
@@ -246,8 +251,8 @@ void P003::dealSpriteEvent(Tool& tool, engine::Touch* touch)
         if (sub == "soap") m_faceModel->removeBubble(touch);
         if (sub == "mask") m_faceModel->removeCuke(touch);
     } else if (mode == "steamer") {
-        const engine::Vec2 centre = rectCentre(tool.node->getContentRectInWorld()) +
-                                    m_faceModel->getDrawingOffset();
+        const engine::Vec2 centre =
+            rectCentre(tool.node->getContentRectInWorld()) + m_faceModel->getDrawingOffset();
         if (m_faceModel->getFaceRect().containsPoint(centre)) {
             m_steamerUsed = true;
             m_faceModel->addWaterRandom(2);
@@ -274,8 +279,9 @@ void P003::dealSpriteEvent(Tool& tool, engine::Touch* touch)
             });
         };
         tool.node->runAction(engine::Sequence::create(
-            {show(true), engine::DelayTime::create(0.15f), show(false), engine::DelayTime::create(0.15f),
-             show(true), engine::DelayTime::create(0.15f), show(false), engine::DelayTime::create(0.15f)}));
+            {show(true), engine::DelayTime::create(0.15f), show(false),
+             engine::DelayTime::create(0.15f), show(true), engine::DelayTime::create(0.15f),
+             show(false), engine::DelayTime::create(0.15f)}));
     }
 }
 
@@ -286,7 +292,8 @@ void P003::dealSponge(Tool& tool, engine::Touch* touch)
     if (tool.subMode != "mask") return;
     m_faceModel->removeCuke(touch);
     if (!m_basin || m_basin->getUserString() == "work") return;
-    if (!tool.node->getContentRectInWorld().containsPoint(rectCentre(m_basin->getContentRectInWorld())))
+    if (!tool.node->getContentRectInWorld().containsPoint(
+            rectCentre(m_basin->getContentRectInWorld())))
         return;
     m_basin->setUserString("work");
     KTSprite* basin = m_basin;
@@ -303,7 +310,8 @@ void P003::dealSponge(Tool& tool, engine::Touch* touch)
 void P003::dealMaskBrush(Tool& tool)
 {
     KTSprite* brush = tool.node;
-    KTSprite* bowl = getPageSprite(tool.page, "bowl" + KTUtils::createFileName("", std::atoi(tool.subMode.c_str()), 2, ""));
+    KTSprite* bowl = getPageSprite(
+        tool.page, "bowl" + KTUtils::createFileName("", std::atoi(tool.subMode.c_str()), 2, ""));
     if (!bowl) return;
     const engine::Vec2 tip = drawPointWorld(tool) - engine::Vec2(10.0f, 70.0f);
     const engine::Rect square(tip.x, tip.y, 20.0f, 20.0f);
@@ -332,12 +340,17 @@ void P003::playSpriteSound(Tool& tool)
     const std::string& mode = tool.mode;
     const bool always = mode == "shampoo" || mode == "conditioner" || mode == "kettle";
     const engine::Rect face = m_faceModel->getFaceRect();
-    if (!always && !meets(tool.node->getContentRectInWorld(), rectCentre(face), kSoundRadius)) return;
+    if (!always && !meets(tool.node->getContentRectInWorld(), rectCentre(face), kSoundRadius))
+        return;
     const char* key = nullptr;
-    if (mode == "soap") key = "Spa:spa_002";
-    else if (mode == "sponge" || mode == "neat" || mode == "pouchbrush") key = "Spa:spa_004";
-    else if (mode == "maskbrush") key = "Spa:spa_006";
-    else if (mode == "creambrush") key = "Spa:spa_010";
+    if (mode == "soap")
+        key = "Spa:spa_002";
+    else if (mode == "sponge" || mode == "neat" || mode == "pouchbrush")
+        key = "Spa:spa_004";
+    else if (mode == "maskbrush")
+        key = "Spa:spa_006";
+    else if (mode == "creambrush")
+        key = "Spa:spa_010";
     if (key && !Common::sound().isPlaying(key)) Common::sound().play(key);
 }
 
@@ -392,5 +405,6 @@ void P003::dropCukeTool(Tool& tool)
     node->restoreSavedRotation(0.0f);
     node->restoreSavedZOrder();
     node->setScale(0.0f);
-    node->runAction(engine::ScaleTo::create(kBackSec, node->getSavedScaleX(), node->getSavedScaleY()));
+    node->runAction(
+        engine::ScaleTo::create(kBackSec, node->getSavedScaleX(), node->getSavedScaleY()));
 }

@@ -19,6 +19,8 @@
 #include "game/MUtils.h"
 #include "game/face/FaceModel.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr const char* kPickSound = "Spa:spa_011";
@@ -75,7 +77,8 @@ P003::Tool* P003::addTool(int page, KTLayerJson* layout, const std::string& name
 {
     KTSprite* node = layout->getSubSprite(name);
     if (!node) {
-        engine::logDebug("P003::addTool", "no tool " + name + " on page " + std::to_string(page + 1));
+        engine::logDebug("P003::addTool",
+                         "no tool " + name + " on page " + std::to_string(page + 1));
         return nullptr;
     }
     Tool tool;
@@ -103,7 +106,9 @@ P003::Tool* P003::addTool(int page, KTLayerJson* layout, const std::string& name
                 node->addChild(at);
             }
         }
-        if (at) tool.particle = MUtils::createParticle(layout, at, particle, true, engine::Vec2::ZERO, 0.0f);
+        if (at)
+            tool.particle =
+                MUtils::createParticle(layout, at, particle, true, engine::Vec2::ZERO, 0.0f);
         if (tool.particle) tool.particle->stopSystem();
     }
     node->setTouchSwallowsTouches(false);
@@ -191,7 +196,8 @@ void P003::initToolPage(int page, KTLayerJson* layout)
         addTool(page, layout, "neat", "neatShadow", &kTowelDraw, kStar1, none);
         break;
     case 3:
-        if (Tool* steamer = addTool(page, layout, "steamer_01", "steamer_03", &kSteamerDraw, kSteam, none))
+        if (Tool* steamer =
+                addTool(page, layout, "steamer_01", "steamer_03", &kSteamerDraw, kSteam, none))
             m_steamer = steamer->node;
         followTool(layout, "water", m_steamer, true, true);
         followTool(layout, "steamer_02", m_steamer, true, true);
@@ -201,7 +207,8 @@ void P003::initToolPage(int page, KTLayerJson* layout)
             if (engine::Node* flowers = layout->getSubNode(layer)) flowers->setVisible(false);
             const std::string flower = KTUtils::createFileName("flower", i, 1, "");
             addClickTool(page, layout, flower);
-            if (KTSprite* node = layout->getSubSprite(flower)) node->setCustomizeTouchRect(kFlowerTouchRect, true);
+            if (KTSprite* node = layout->getSubSprite(flower))
+                node->setCustomizeTouchRect(kFlowerTouchRect, true);
         }
         addTool(page, layout, "neat02", "neat01", &kTowelDraw, kStar1, none);
         break;
@@ -227,13 +234,15 @@ void P003::initToolPage(int page, KTLayerJson* layout)
         for (int i = 1; i <= 4; ++i) {
             for (int k = 1; k <= 2; ++k) {
                 addTool(page, layout,
-                        KTUtils::createFileName("cuke", i, 2, "") + KTUtils::createFileName("_", k, 2, ""),
+                        KTUtils::createFileName("cuke", i, 2, "") +
+                            KTUtils::createFileName("_", k, 2, ""),
                         nullptr, nullptr, nullptr, none);
             }
         }
         break;
     case 6:
-        if (Tool* sponge = addTool(page, layout, "sponge_01", "spongeShadow", &kSpongeDraw, nullptr, none))
+        if (Tool* sponge =
+                addTool(page, layout, "sponge_01", "spongeShadow", &kSpongeDraw, nullptr, none))
             m_maskSponge = sponge->node;
         addTool(page, layout, "neat02", "neat01", &kTowelDraw, kStar1, none);
         if (Tool* basin = addTool(page, layout, "basin", nullptr, nullptr, kBasinWater,
@@ -242,11 +251,13 @@ void P003::initToolPage(int page, KTLayerJson* layout)
             basin->node->setOnTouchAble(nullptr);
             basin->node->setOnWillMoveTo(nullptr);
             basin->node->setOnTouchEnded(nullptr);
-            basin->node->setOnClick([this](engine::Node* n, KTTouchEvent* e) { onScrollItemClick(n, e); });
+            basin->node->setOnClick(
+                [this](engine::Node* n, KTTouchEvent* e) { onScrollItemClick(n, e); });
         }
         break;
     case 7:
-        if (Tool* tweezers = addTool(page, layout, "tweezers", "tweezersShadow", &kTweezersDraw, nullptr, none)) {
+        if (Tool* tweezers = addTool(page, layout, "tweezers", "tweezersShadow", &kTweezersDraw,
+                                     nullptr, none)) {
             followTool(layout, "tweezers_open", tweezers->node, true, true);
             followTool(layout, "tweezers_close", tweezers->node, true, true);
         }
@@ -282,7 +293,8 @@ void P003::runActionMoveAndRotate(engine::Node* node)
     KTBase* base = convertToKTBase(node);
     if (!base) return;
     node->stopAllActions();
-    node->runAction(engine::MoveTo::create(0.2f, base->getSavedPosition() + engine::Vec2(0.0f, kLiftHeight)));
+    node->runAction(
+        engine::MoveTo::create(0.2f, base->getSavedPosition() + engine::Vec2(0.0f, kLiftHeight)));
     node->runAction(engine::RepeatForever::create(engine::Sequence::create(
         {engine::RotateBy::create(0.5f, -5.0f), engine::RotateBy::create(1.0f, 10.0f),
          engine::RotateBy::create(0.5f, -5.0f)})));
@@ -331,7 +343,9 @@ void P003::pickShampoo(Tool& tool, KTTouchEvent* event)
     if (previous) {
         const Tool* old = findTool(previous);
         previous->stopAllActions();
-        if (old) previous->loadSpriteTexture(MUtils::newImageFilePath(kShampooClosed, old->subMode), false, true);
+        if (old)
+            previous->loadSpriteTexture(MUtils::newImageFilePath(kShampooClosed, old->subMode),
+                                        false, true);
         restoreBaseNodeStatus(previous, kBackSec);
         m_selectedShampoo = nullptr;
     }
@@ -340,7 +354,8 @@ void P003::pickShampoo(Tool& tool, KTTouchEvent* event)
     } else {
         m_selectedShampoo = bottle;
         runActionMoveAndRotate(bottle);
-        bottle->loadSpriteTexture(MUtils::newImageFilePath(kShampooOpen, tool.subMode), false, true);
+        bottle->loadSpriteTexture(MUtils::newImageFilePath(kShampooOpen, tool.subMode), false,
+                                  true);
         if (tool.shadow) tool.shadow->setVisible(false);
         m_faceModel->setHairStatus(1);
         m_faceModel->setBubbleName(tool.subMode);
@@ -406,8 +421,8 @@ void P003::restoreShampoo()
     KTSprite* bottle = getPageSprite(0, "conditioner" + m_faceModel->getBubbleName());
     if (bottle) {
         bottle->stopAllActions();
-        bottle->loadSpriteTexture(MUtils::newImageFilePath(kShampooClosed, m_faceModel->getBubbleName()),
-                                  false, true);
+        bottle->loadSpriteTexture(
+            MUtils::newImageFilePath(kShampooClosed, m_faceModel->getBubbleName()), false, true);
         restoreBaseNodeStatus(bottle, kBackSec);
     }
     m_selectedShampoo = nullptr;
@@ -461,8 +476,9 @@ bool P003::onScrollItemTouchAble(engine::Node* node, KTTouchEvent* event)
     tool->node->setUserTag(-1.0f);
     engine::Touch* touch = m_heldTouch;
     auto* timer = engine::Sequence::create(
-        {engine::DelayTime::create(kDragDelaySec),
-         engine::CallFunc::create([this, node, touch] { onScrollItemDragActionTimer(node, touch); })});
+        {engine::DelayTime::create(kDragDelaySec), engine::CallFunc::create([this, node, touch] {
+             onScrollItemDragActionTimer(node, touch);
+         })});
     if (timer) {
         timer->setTag(kTagDragTimer);
         tool->node->runAction(timer);
@@ -485,12 +501,17 @@ void P003::onScrollItemDragActionTimer(engine::Node* node, engine::Touch* touch)
         }
     } else if (tool->mode != "conditioner") {
         engine::Vec2 offset;
-        if (tool->mode == "maskbrush") offset = engine::Vec2(-35.0f, 45.0f);
-        else if (tool->mode == "tweezers") offset = engine::Vec2(-40.0f, 24.0f);
-        else if (tool->mode == "pouchbrush") offset = engine::Vec2(-40.0f, 25.0f);
-        else if (tool->mode == "creambrush") offset = engine::Vec2(-20.0f, 45.0f);
+        if (tool->mode == "maskbrush")
+            offset = engine::Vec2(-35.0f, 45.0f);
+        else if (tool->mode == "tweezers")
+            offset = engine::Vec2(-40.0f, 24.0f);
+        else if (tool->mode == "pouchbrush")
+            offset = engine::Vec2(-40.0f, 25.0f);
+        else if (tool->mode == "creambrush")
+            offset = engine::Vec2(-20.0f, 45.0f);
         if (touch && tool->node->getParent()) {
-            const engine::Vec2 at = tool->node->getParent()->convertToNodeSpace(touch->getLocation());
+            const engine::Vec2 at =
+                tool->node->getParent()->convertToNodeSpace(touch->getLocation());
             tool->node->runAction(engine::MoveTo::create(kDragDelaySec, at + offset));
         }
         Common::sound().play(kPickSound);
@@ -603,17 +624,21 @@ void P003::onScrollItemClick(engine::Node* node, KTTouchEvent* /*event*/)
     countChoice();
 }
 
+std::string P003::flowerLayerName(const std::string& key)
+{
+    return KTUtils::createFileName("flower", std::atoi(key.c_str()), 3, "");
+}
+
 void P003::chooseFlower(Tool& tool)
 {
     KTLayerJson* layout = getPageLayout(tool.page);
     if (!layout) return;
     if (!m_flowerKey.empty()) {
-        if (engine::Node* old = layout->getSubNode("flower" + KTUtils::createFileName("", std::stoi(m_flowerKey), 3, "")))
+        if (engine::Node* old = layout->getSubNode(flowerLayerName(m_flowerKey)))
             old->setVisible(false);
     }
     m_flowerKey = tool.subMode;
-    engine::Node* flowers =
-        layout->getSubNode(KTUtils::createFileName("flower", std::atoi(m_flowerKey.c_str()), 3, ""));
+    engine::Node* flowers = layout->getSubNode(flowerLayerName(m_flowerKey));
     if (!flowers) return;
     const engine::Vec2 steamerAt =
         m_steamer ? MUtils::getNodePosition(m_steamer, flowers) : engine::Vec2::ZERO;
@@ -631,10 +656,12 @@ void P003::chooseFlower(Tool& tool)
         const float turn = petal->getSavedRotation();
         child->setPosition(steamerAt + engine::Vec2(0.0f, 100.0f));
         auto wander = engine::RepeatForever::create(engine::Sequence::create(
-            {engine::Spawn::create({engine::MoveBy::create(1.0f, engine::Vec2(KTUtils::randomInt(10) - 5.0f,
-                                                                              KTUtils::randomInt(10) - 5.0f)),
-                                    engine::RotateBy::create(1.0f, KTUtils::randomInt(10) - 5.0f)}),
-             engine::Spawn::create({engine::MoveTo::create(1.0f, home), engine::RotateTo::create(1.0f, turn)})}));
+            {engine::Spawn::create(
+                 {engine::MoveBy::create(1.0f, engine::Vec2(KTUtils::randomInt(10) - 5.0f,
+                                                            KTUtils::randomInt(10) - 5.0f)),
+                  engine::RotateBy::create(1.0f, KTUtils::randomInt(10) - 5.0f)}),
+             engine::Spawn::create(
+                 {engine::MoveTo::create(1.0f, home), engine::RotateTo::create(1.0f, turn)})}));
         child->runAction(engine::Sequence::create({engine::MoveTo::create(0.5f, home), wander}));
     }
     flowers->setVisible(true);
@@ -676,7 +703,8 @@ void P003::onPotTouchEnd(engine::Node* pot, KTTouchEvent* event)
     if (!brush) return;
     const Tool* tool = findTool(pot);
     engine::Node* empty = brush->getChildByName("empty");
-    if (tool && tool->mode == "maskbowl" && event && event->isClick() && empty && empty->isVisible()) {
+    if (tool && tool->mode == "maskbowl" && event && event->isClick() && empty &&
+        empty->isVisible()) {
         loadMaskBrush(brush);
         pot->runAction(engine::Sequence::create(
             {engine::MoveBy::create(kJumpSec, engine::Vec2(0.0f, kJumpHeight)),

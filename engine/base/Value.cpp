@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 namespace engine {
 
@@ -19,6 +20,16 @@ double parseNumber(const std::string& s)
     char* end = nullptr;
     const double v = std::strtod(begin, &end);
     return end == begin ? 0.0 : v;
+}
+
+// A real to an integer type, saturating at its range (NaN gives 0).
+template <typename T>
+T saturated(double v)
+{
+    if (!(v == v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (v >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
 }
 
 } // namespace
@@ -61,11 +72,27 @@ bool Value::asBool() const
 
 int Value::asInt() const
 {
+    if (m_type == Type::Integer) {
+        if (m_int < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+        if (m_int > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+        return static_cast<int>(m_int);
+    }
+    return saturated<int>(asDouble());
+}
+
+int64_t Value::asInt64() const
+{
     switch (m_type) {
     case Type::Boolean: return m_bool ? 1 : 0;
     case Type::Integer: return m_int;
-    case Type::Float: return static_cast<int>(m_double);
-    case Type::String: return static_cast<int>(parseNumber(m_string));
+    case Type::Float: return saturated<int64_t>(m_double);
+    case Type::String: {
+        int64_t v = 0;
+        const char* begin = m_string.c_str();
+        const auto [end, ec] = std::from_chars(begin, begin + m_string.size(), v);
+        if (ec == std::errc() && end == begin + m_string.size()) return v;
+        return saturated<int64_t>(parseNumber(m_string));
+    }
     case Type::None:
     case Type::Vector:
     case Type::Map: return 0;
@@ -82,7 +109,7 @@ double Value::asDouble() const
 {
     switch (m_type) {
     case Type::Boolean: return m_bool ? 1.0 : 0.0;
-    case Type::Integer: return m_int;
+    case Type::Integer: return static_cast<double>(m_int);
     case Type::Float: return m_double;
     case Type::String: return parseNumber(m_string);
     case Type::None:

@@ -41,8 +41,11 @@ struct NodeOfType {
 };
 // The layout node whose picture each effect uses.
 constexpr NodeOfType kSpaNodes[] = {
-    {RenderConditioner, "conditionerWater"}, {RenderSoot, "Soot"},     {RenderFaceMask, "faceMask"},
-    {RenderEyePouch, "eyePouch"},            {RenderFacial, "facial"},
+    {RenderConditioner, "conditionerWater"},
+    {RenderSoot, "Soot"},
+    {RenderFaceMask, "faceMask"},
+    {RenderEyePouch, "eyePouch"},
+    {RenderFacial, "facial"},
 };
 constexpr NodeOfType kMakeupNodes[] = {
     {RenderFoundation, "facial"},         {RenderEyeShadow, "eyeShadow"},
@@ -57,10 +60,9 @@ struct LayerOfType {
     size_t index;
 };
 constexpr LayerOfType kMakeupLayers[] = {
-    {RenderFoundation, 0}, {RenderEyeShadow, 1},    {RenderEyebrow, 2},
-    {RenderEyeLiner, 3},   {RenderMascara, 4},      {RenderBlusherBlink, 5},
-    {RenderBlusherMatte, 5}, {RenderLipMatte, 6},   {RenderLipBlink, 6},
-    {RenderPaste, 7},
+    {RenderFoundation, 0}, {RenderEyeShadow, 1},    {RenderEyebrow, 2},      {RenderEyeLiner, 3},
+    {RenderMascara, 4},    {RenderBlusherBlink, 5}, {RenderBlusherMatte, 5}, {RenderLipMatte, 6},
+    {RenderLipBlink, 6},   {RenderPaste, 7},
 };
 
 engine::Vec2 centreOf(const engine::Rect& rect)
@@ -142,8 +144,8 @@ engine::RenderTexture* FaceModel::makeEffectTexture(KTSprite* node, const engine
 {
     engine::Node* parent = node->getParent();
     if (!parent) return nullptr;
-    auto* texture = engine::RenderTexture::create(static_cast<int>(size.width),
-                                                  static_cast<int>(size.height));
+    auto* texture =
+        engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (!texture) {
         engine::logDebug("FaceModel::makeEffectTexture", "no texture for " + node->getName());
         return nullptr;
@@ -190,7 +192,8 @@ void FaceModel::initSpaEffect(RenderType type, const char* nodeName)
     if (type == RenderConditioner) {
         if (!m_hair01) return;
         size = m_hair01->getContentScaleSize();
-        centre = MUtils::getPositionFromTo(m_hair01->getPosition(), m_layout, m_hair01->getParent());
+        centre =
+            MUtils::getPositionFromTo(m_hair01->getPosition(), m_layout, m_hair01->getParent());
     }
     const int z = node->getLocalZOrder();
     engine::RenderTexture* texture = makeEffectTexture(node, size, centre, z);
@@ -224,8 +227,8 @@ void FaceModel::initHairCanvas(KTSprite* conditionerNode, const engine::Vec2& lo
         m_hairCanvasPosition = centre;
         m_hairCanvas->setPen(KTPen::create(kHairPen));
     }
-    m_hairPreview = engine::RenderTexture::create(static_cast<int>(size.width),
-                                                  static_cast<int>(size.height));
+    m_hairPreview =
+        engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
     if (m_hairPreview) {
         m_hairPreview->setPosition(centre);
         m_layout->addChild(m_hairPreview);
@@ -236,8 +239,9 @@ void FaceModel::initHairCanvas(KTSprite* conditionerNode, const engine::Vec2& lo
         m_rinseDot->setVisible(false);
         m_rinseDot->setPosition(-1000.0f, -1000.0f);
         m_layout->addChild(m_rinseDot, conditionerNode->getLocalZOrder() + 1);
-        auto* step = engine::Sequence::create({engine::DelayTime::create(kRinseDotStepSec),
-                                               engine::CallFunc::create([this] { rinseDotStep(); })});
+        auto* step =
+            engine::Sequence::create({engine::DelayTime::create(kRinseDotStepSec),
+                                      engine::CallFunc::create([this] { rinseDotStep(); })});
         engine::Action* forever = engine::RepeatForever::create(step);
         if (forever) {
             forever->setTag(kTagRinseDot);
@@ -281,7 +285,8 @@ void FaceModel::initMakeup()
         auto* texture = engine::RenderTexture::create(static_cast<int>(m_faceRect.size.width),
                                                       static_cast<int>(m_faceRect.size.height));
         if (!texture) continue;
-        if (engine::Texture2D* picture = texture->getTexture()) picture->setAntiAliasTexParameters();
+        if (engine::Texture2D* picture = texture->getTexture())
+            picture->setAntiAliasTexParameters();
         texture->setPosition(centre);
         texture->setLocalZOrder(node->getLocalZOrder());
         texture->retain();

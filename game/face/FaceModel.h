@@ -114,8 +114,8 @@ public:
     void move(float scale, const engine::Vec2& offset);
     void moveNear(float scale, const engine::Vec2& offset) { move(scale, offset); }
     void moveFar(float scale, const engine::Vec2& offset) { move(scale, offset); }
-    [[nodiscard]] engine::Rect getFaceRect() const;    // world coordinates
-    [[nodiscard]] engine::Rect getHairRect() const;    // "hair01", world coordinates
+    [[nodiscard]] engine::Rect getFaceRect() const; // world coordinates
+    [[nodiscard]] engine::Rect getHairRect() const; // "hair01", world coordinates
     [[nodiscard]] engine::Rect getFaceRectInLayout() const { return m_faceRect; }
     [[nodiscard]] KTSprite* getHair3() const { return m_hair03; }
     [[nodiscard]] KTLayerJson* getLayout() const { return m_layout; }
@@ -151,8 +151,7 @@ public:
     // The share of the canvas's pixels with alpha above 50, in percent; the painted pixels
     // (column by column, row 0 at the top) go to `points` when given. 0 for a canvas
     // without picture.
-    [[nodiscard]] float getCanvasEffectiveRate(KTCanvas* canvas,
-                                               std::vector<engine::Vec2>* points);
+    [[nodiscard]] float getCanvasEffectiveRate(KTCanvas* canvas, std::vector<engine::Vec2>* points);
     void removeMask();
     void removeConditioner();
     // The effect texture of a type, or null.
@@ -275,8 +274,7 @@ private:
     [[nodiscard]] engine::Vec2 touchIn(engine::Node* space, engine::Touch* touch) const;
     static bool inAreas(const std::vector<engine::Rect>& areas, const engine::Vec2& point);
     static engine::Vec2 randomSpread();
-    void putBubble(KTLayer* layer, const std::string& file, const engine::Vec2& at,
-                   float scale);
+    void putBubble(KTLayer* layer, const std::string& file, const engine::Vec2& at, float scale);
     static void shrinkAway(engine::Node* node, float seconds);
     void dropCuke(KTSprite* faceSlice);
 
@@ -293,10 +291,10 @@ private:
     KTLayerJson* m_layout = nullptr; // child
     engine::Rect m_faceRect;         // layout coordinates
     ModelType m_modelType = ModelSpa;
-    KTCanvas* m_faceCanvas = nullptr;  // child of the layout
-    KTSprite* m_rinseDot = nullptr;    // child of the layout (spa)
+    KTCanvas* m_faceCanvas = nullptr; // child of the layout
+    KTSprite* m_rinseDot = nullptr;   // child of the layout (spa)
     int m_hairStatus = 0;
-    engine::RenderTexture* m_facePreview = nullptr; // child of the layout
+    engine::RenderTexture* m_facePreview = nullptr;            // child of the layout
     std::unordered_map<int, engine::RenderTexture*> m_renders; // each retained
     KTCanvas* m_hairCanvas = nullptr;                          // child of the layout (spa)
     engine::RenderTexture* m_hairPreview = nullptr;            // child of the layout (spa)
@@ -309,10 +307,10 @@ private:
     KTLayer* m_hairBubbleLayer = nullptr; // child of the layout
     KTLayer* m_faceBubbleLayer = nullptr; // child of the layout
     int64_t m_waterTimeMs = 0;
-    KTLayer* m_waterLayer = nullptr;      // child of the layout
-    std::vector<KTSprite*> m_browHairs;   // each retained
+    KTLayer* m_waterLayer = nullptr;    // child of the layout
+    std::vector<KTSprite*> m_browHairs; // each retained
     int64_t m_browTimeMs = 0;
-    KTSprite* m_fadingFacial = nullptr;   // retained while the cream fades
+    KTSprite* m_fadingFacial = nullptr; // retained while the cream fades
     int m_facialFadeSteps = 0;
     RenderType m_clearedRenders[2] = {RenderNone, RenderNone};
     bool m_effectiveDrawing = false;

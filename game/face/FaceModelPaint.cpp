@@ -99,22 +99,51 @@ KTSprite* FaceModel::getSpriteCloneByRenderType(RenderType type)
 {
     const char* name = nullptr;
     switch (type) {
-    case RenderConditioner: name = "conditionerWater"; break;
-    case RenderSoot: name = "Soot"; break;
-    case RenderFaceMask: name = "faceMask"; break;
-    case RenderEyePouch: name = "eyePouch"; break;
+    case RenderConditioner:
+        name = "conditionerWater";
+        break;
+    case RenderSoot:
+        name = "Soot";
+        break;
+    case RenderFaceMask:
+        name = "faceMask";
+        break;
+    case RenderEyePouch:
+        name = "eyePouch";
+        break;
     case RenderFacial:
-    case RenderFoundation: name = "facial"; break;
-    case RenderEyebrow: name = "eyeBrow"; break;
-    case RenderEyeLiner: name = "eyeLiner"; break;
-    case RenderEyeShadow: name = "eyeShadow"; break;
-    case RenderMascara: name = "mascara"; break;
-    case RenderBlusherBlink: name = "blusherBlink"; break;
-    case RenderBlusherMatte: name = "blusherMatte"; break;
-    case RenderLipMatte: name = "lipMatte"; break;
-    case RenderLipBlink: name = "lipBlik"; break;
-    case RenderPaste: name = "paste"; break;
-    default: return nullptr;
+    case RenderFoundation:
+        name = "facial";
+        break;
+    case RenderEyebrow:
+        name = "eyeBrow";
+        break;
+    case RenderEyeLiner:
+        name = "eyeLiner";
+        break;
+    case RenderEyeShadow:
+        name = "eyeShadow";
+        break;
+    case RenderMascara:
+        name = "mascara";
+        break;
+    case RenderBlusherBlink:
+        name = "blusherBlink";
+        break;
+    case RenderBlusherMatte:
+        name = "blusherMatte";
+        break;
+    case RenderLipMatte:
+        name = "lipMatte";
+        break;
+    case RenderLipBlink:
+        name = "lipBlik";
+        break;
+    case RenderPaste:
+        name = "paste";
+        break;
+    default:
+        return nullptr;
     }
     KTSprite* node = m_layout->getSubSprite(name);
     if (!node) return nullptr;
@@ -321,10 +350,11 @@ void FaceModel::startFacialFade()
     copy->retain();
     m_fadingFacial = copy;
     m_facialFadeSteps = 0;
-    auto* step = engine::Sequence::create(
-        {engine::DelayTime::create(kFadeStepSec), engine::CallFunc::create([this] { facialFadeStep(); })});
-    auto* fade = engine::Sequence::create({engine::Repeat::create(step, kFadeSteps),
-                                           engine::CallFunc::create([this] { finishFacialFade(); })});
+    auto* step = engine::Sequence::create({engine::DelayTime::create(kFadeStepSec),
+                                           engine::CallFunc::create([this] { facialFadeStep(); })});
+    auto* fade =
+        engine::Sequence::create({engine::Repeat::create(step, kFadeSteps),
+                                  engine::CallFunc::create([this] { finishFacialFade(); })});
     if (!fade) return;
     fade->setTag(kTagFacialFade);
     runAction(fade);
@@ -363,7 +393,8 @@ void FaceModel::addSparkles(KTCanvas* canvas, const std::vector<engine::Vec2>& p
     if (slice <= 0) return;
     const float height = canvas->getCanvasSize().height;
     for (int k = 0; k < kSparkleCount; ++k) {
-        const engine::Vec2& pixel = painted[static_cast<size_t>(k * slice + KTUtils::randomInt(slice))];
+        const engine::Vec2& pixel =
+            painted[static_cast<size_t>(k * slice + KTUtils::randomInt(slice))];
         const engine::Vec2 inCanvas(pixel.x, height - 1.0f - pixel.y);
         const engine::Vec2 at = m_layout->convertToNodeSpace(canvas->convertToWorldSpace(inCanvas));
         KTSprite* sparkle = KTSprite::create(kSparkle);

@@ -106,7 +106,8 @@ void FaceModel::initCukes()
         if (!slice) continue;
         slice->setVisible(false);
         slice->saveCurrentPosition();
-        slice->setOnClick([this](engine::Node* node, KTTouchEvent* event) { onCukeClick(node, event); });
+        slice->setOnClick(
+            [this](engine::Node* node, KTTouchEvent* event) { onCukeClick(node, event); });
     }
 }
 
@@ -129,7 +130,8 @@ void FaceModel::restoreCukeObject(KTSprite* faceSlice, KTSprite* menuObject, boo
     const float fallSec = std::fabs(top.y - floorY) / kCukeFallSpeed;
     menuObject->retain();
     falling->runAction(engine::Sequence::create(
-        {engine::EaseBackOut::create(engine::MoveBy::create(kCukeJumpSec, engine::Vec2(0.0f, kCukeJump))),
+        {engine::EaseBackOut::create(
+             engine::MoveBy::create(kCukeJumpSec, engine::Vec2(0.0f, kCukeJump))),
          engine::MoveTo::create(fallSec, engine::Vec2(top.x, floorY)),
          engine::CallFunc::create([menuObject] {
              std::string file = menuObject->getSpriteFileName();
@@ -139,8 +141,8 @@ void FaceModel::restoreCukeObject(KTSprite* faceSlice, KTSprite* menuObject, boo
              menuObject->restoreSavedRotation(0.0f);
              menuObject->restoreSavedZOrder();
              menuObject->setScale(0.0f);
-             menuObject->runAction(engine::ScaleTo::create(kCukeGrowSec, menuObject->getSavedScaleX(),
-                                                           menuObject->getSavedScaleY()));
+             menuObject->runAction(engine::ScaleTo::create(
+                 kCukeGrowSec, menuObject->getSavedScaleX(), menuObject->getSavedScaleY()));
              menuObject->setEnabled(true, true);
              menuObject->setVisible(true);
              menuObject->release();

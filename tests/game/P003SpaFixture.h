@@ -37,7 +37,8 @@ protected:
         test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
         for (GameNumber number : {GameNumber::Story, GameNumber::Makeup}) {
             m_standIns.push_back(std::make_unique<PLoader::ScopedOverride>(
-                number, [](void*) { return engine::Scene::create(); }, PLoader::AsyncLoadFunction()));
+                number, [](void*) { return engine::Scene::create(); },
+                PLoader::AsyncLoadFunction()));
         }
         engine::Scene* scene = P003::createScene(nullptr);
         ASSERT_NE(scene, nullptr);
@@ -69,7 +70,8 @@ protected:
         KTHScrollLayer* menu = m_page->getScrollLayer();
         menu->showPage(page, false, false);
         m_stage->stepSeconds(0.2f);
-        if (menu->getCurrentPage() != page) m_page->onScrollPageChange(page, menu->getCurrentPage());
+        if (menu->getCurrentPage() != page)
+            m_page->onScrollPageChange(page, menu->getCurrentPage());
     }
 
     // A finger picks `tool`, waits `holdSec` (long enough for it to lift out of the menu by

@@ -85,7 +85,8 @@ TEST_F(SpaPageFixture, AShampooBottleTappedTwiceIsDeselectedAndAnotherTakesOverT
     KTLayer* foam = m_page->getFaceModel()->getHairBubbleLayer();
     ASSERT_GT(foam->getChildrenCount(), 0u);
     for (engine::Node* bubble : foam->getChildren())
-        EXPECT_EQ(dynamic_cast<KTSprite*>(bubble)->getSpriteFileName(), "03_spa/01_washHair/bubble02.png");
+        EXPECT_EQ(dynamic_cast<KTSprite*>(bubble)->getSpriteFileName(),
+                  "03_spa/01_washHair/bubble02.png");
     EXPECT_TRUE(m_page->getFaceModel()->isEyeClosed());
 }
 
@@ -108,8 +109,8 @@ TEST_F(SpaPageFixture, AMaskBrushPaintsOnlyAfterItsDip)
     dragTool(brush, kOverTheCheeks, 20, false, 0.0f);
     // The brush paints at its tip (its draw point), each move where the tip was before it:
     // the mask reaches up to just below the tip's last place and no further.
-    const engine::Vec2 tip = MUtils::getWorldPosition(m_page->getToolDrawPoint(brush)) -
-                             engine::Vec2(189.0f, 415.0f);
+    const engine::Vec2 tip =
+        MUtils::getWorldPosition(m_page->getToolDrawPoint(brush)) - engine::Vec2(189.0f, 415.0f);
     m_stage->touchUp(kOverTheCheeks);
     m_stage->stepSeconds(0.1f);
     EXPECT_GT(paintedPixels(face->getRenderTexture(RenderFaceMask)), 1000);
@@ -119,7 +120,8 @@ TEST_F(SpaPageFixture, AMaskBrushPaintsOnlyAfterItsDip)
     int left = mask->getWidth();
     for (int y = 0; y < mask->getHeight(); ++y) {
         for (int x = 0; x < mask->getWidth(); ++x) {
-            if (mask->getData()[(static_cast<size_t>(y) * mask->getWidth() + x) * 4 + 3] == 0) continue;
+            if (mask->getData()[(static_cast<size_t>(y) * mask->getWidth() + x) * 4 + 3] == 0)
+                continue;
             top = std::max(top, y);
             left = std::min(left, x);
         }
@@ -213,9 +215,11 @@ TEST_F(SpaPageFixture, AnArrowFileWithoutAMovingCurveLeavesTheLastPageWithoutThe
     for (const Case& c : cases) {
         test::TemporaryFolder folder;
         ASSERT_TRUE(folder.make("arrow"));
-        folder.writeFile("bezier/arrow.plist",
-                         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
-                             c.plist + "</dict></plist>\n");
+        folder.writeFile(
+            "bezier/arrow.plist",
+            std::string(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
+                c.plist + "</dict></plist>\n");
         files->addSearchPath(folder.path().string(), true);
         files->purgeCachedEntries();
         m_page->onScrollPageChange(8, 7);
@@ -279,6 +283,25 @@ TEST_F(SpaPageFixture, TheCombDraggedOverTheHairFinishesIt)
     m_stage->stepSeconds(0.5f);
     EXPECT_EQ(m_page->getFaceModel()->getHairStatus(), 3);
     EXPECT_FALSE(comb->isVisible());
+}
+
+} // namespace spatest
+
+namespace spatest {
+
+TEST_F(SpaPageFixture, AFlowerClickedShowsItsPetalsAndTheSteamerBecomesTheHint)
+{
+    showMenuPage(3);
+    KTLayerJson* page = m_page->getPageLayout(3);
+    m_stage->tap(centreOf(tool(3, "flower2")));
+    EXPECT_EQ(m_page->getFlowerKey(), "2");
+    EXPECT_TRUE(page->getSubNode("flower002")->isVisible());
+    m_stage->stepSeconds(1.2f); // within a second a second click is dropped
+    m_stage->tap(centreOf(tool(3, "flower3")));
+    EXPECT_EQ(m_page->getFlowerKey(), "3");
+    EXPECT_FALSE(page->getSubNode("flower002")->isVisible());
+    EXPECT_TRUE(page->getSubNode("flower003")->isVisible());
+    EXPECT_EQ(m_page->getTipTarget(), tool(3, "steamer_01"));
 }
 
 } // namespace spatest

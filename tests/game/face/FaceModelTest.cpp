@@ -37,7 +37,8 @@ int countSparkles(KTLayerJson* layout)
 // ---------------------------------------------------------------------------------------------
 TEST_F(FaceModelFixture, SetsUpTheSpaEffectsInPlaceOfTheirPictures)
 {
-    for (RenderType type : {RenderConditioner, RenderSoot, RenderFaceMask, RenderEyePouch, RenderFacial})
+    for (RenderType type :
+         {RenderConditioner, RenderSoot, RenderFaceMask, RenderEyePouch, RenderFacial})
         EXPECT_NE(m_model->getRenderTexture(type), nullptr) << type;
     EXPECT_EQ(m_model->getRenderTexture(RenderFoundation), nullptr);
     EXPECT_FALSE(m_model->getLayout()->getSubNode("Soot")->isVisible());
@@ -113,7 +114,8 @@ TEST_F(FaceModelFixture, FaceFoamGoesWhereTouchPlusOffsetLiesOverAFaceArea)
     m_model->addBubble(fingerAt(kOnEyes));
     ASSERT_EQ(layer->getChildrenCount(), 1u);
     const engine::Vec2 expected = layer->convertToNodeSpace(kOnEyes) + engine::Vec2(0.0f, -120.0f);
-    EXPECT_LE(layer->getChildren().front()->getPosition().distance(expected), 9.0f * std::sqrt(2.0f));
+    EXPECT_LE(layer->getChildren().front()->getPosition().distance(expected),
+              9.0f * std::sqrt(2.0f));
     // Within 20 ms nothing more.
     m_model->addBubble(fingerAt(kOnEyes));
     EXPECT_EQ(layer->getChildrenCount(), 1u);
@@ -229,9 +231,9 @@ TEST_F(FaceModelFixture, ErasesTheSootUnderTheStrokeOnly)
 
     engine::Image* soot = pixelsOf(RenderSoot);
     ASSERT_NE(soot, nullptr);
-    EXPECT_EQ(alphaUp(soot, 200, 225), 0);      // the middle of the stroke
-    EXPECT_GT(alphaUp(soot, 200, 300), 60);     // 75 above it: still dirty
-    EXPECT_GT(alphaUp(soot, 200, 150), 60);     // 75 below it
+    EXPECT_EQ(alphaUp(soot, 200, 225), 0);  // the middle of the stroke
+    EXPECT_GT(alphaUp(soot, 200, 300), 60); // 75 above it: still dirty
+    EXPECT_GT(alphaUp(soot, 200, 150), 60); // 75 below it
     engine::Image* canvas = m_model->getFaceCanvas()->getCanvasImageNew();
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(countPainted(canvas, 0, 0, 400, 500), 0) << "the stroke is cleared from the canvas";
@@ -375,12 +377,13 @@ protected:
         if (IsSkipped()) return;
         ASSERT_TRUE(m_folder.make("makeup"));
         std::string children;
-        const char* effects[] = {"facial", "eyeShadow", "eyeBrow", "eyeLiner", "mascara",
-                                 "blusherBlink", "blusherMatte", "lipMatte", "lipBlik", "paste"};
+        const char* effects[] = {"facial",       "eyeShadow",    "eyeBrow",  "eyeLiner", "mascara",
+                                 "blusherBlink", "blusherMatte", "lipMatte", "lipBlik",  "paste"};
         for (const char* name : effects) {
-            children += std::string(R"({"ctype":"SpriteObjectData","Name":")") + name +
-                        R"(","Position":{"X":387,"Y":706},"AnchorPoint":{"ScaleX":0.5,"ScaleY":0.5},)"
-                        R"("FileData":{"Path":"03_spa/11_cream/facial1.png"}},)";
+            children +=
+                std::string(R"({"ctype":"SpriteObjectData","Name":")") + name +
+                R"(","Position":{"X":387,"Y":706},"AnchorPoint":{"ScaleX":0.5,"ScaleY":0.5},)"
+                R"("FileData":{"Path":"03_spa/11_cream/facial1.png"}},)";
         }
         children += R"({"ctype":"SpriteObjectData","Name":"eye","Position":{"X":387,"Y":760},)"
                     R"("FileData":{"Path":"03_spa/13_eyeClose/001.png"}},)"
@@ -390,7 +393,8 @@ protected:
                     R"("FileData":{"Path":"03_spa/00_model/hair01.png"}})";
         m_folder.writeFile("json/makeup_fixture.json",
                            R"({"Content":{"Content":{"ObjectData":{"ctype":"GameNodeObjectData",)"
-                           R"("Name":"Scene","Children":[)" + children + "]}}}}");
+                           R"("Name":"Scene","Children":[)" +
+                               children + "]}}}}");
         m_searchPaths = engine::FileUtils::getInstance()->getSearchPaths();
         engine::FileUtils::getInstance()->addSearchPath(m_folder.path(), true);
         g_flagEye = "02";
@@ -408,7 +412,8 @@ protected:
 
     FaceModel* makeupModel()
     {
-        FaceModel* model = FaceModel::create(KTLayerJson::create("json/makeup_fixture.json"), ModelMakeup);
+        FaceModel* model =
+            FaceModel::create(KTLayerJson::create("json/makeup_fixture.json"), ModelMakeup);
         if (model) m_scene->addChild(model);
         return model;
     }
@@ -422,10 +427,12 @@ TEST_F(MakeupModelFixture, KeepsItsLayersForTheNextVisitUntilTheFaceIsReset)
     FaceModel* first = makeupModel();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(g_makeUpVector.size(), FaceModel::kMakeupLayerCount);
-    EXPECT_EQ(first->getRenderTexture(RenderBlusherBlink), first->getRenderTexture(RenderBlusherMatte));
+    EXPECT_EQ(first->getRenderTexture(RenderBlusherBlink),
+              first->getRenderTexture(RenderBlusherMatte));
     EXPECT_EQ(first->getRenderTexture(RenderLipMatte), first->getRenderTexture(RenderLipBlink));
     EXPECT_EQ(first->getRenderTexture(RenderEyeShadow), g_makeUpVector[1]);
-    EXPECT_EQ(first->getLayout()->getSubSprite("eye")->getSpriteFileName(), "03_spa/13_eyeClose/002.png");
+    EXPECT_EQ(first->getLayout()->getSubSprite("eye")->getSpriteFileName(),
+              "03_spa/13_eyeClose/002.png");
 
     engine::RenderTexture* shadow = first->getRenderTexture(RenderEyeShadow);
     shadow->beginWithClear(1.0f, 0.0f, 0.0f, 1.0f);
@@ -448,7 +455,8 @@ TEST_F(MakeupModelFixture, KeepsItsLayersForTheNextVisitUntilTheFaceIsReset)
     ASSERT_NE(cleared, nullptr);
     EXPECT_EQ(countPainted(cleared, 0, 0, 430, 560), 0);
     cleared->release();
-    EXPECT_EQ(second->getLayout()->getSubSprite("eye")->getSpriteFileName(), "03_spa/13_eyeClose/001.png");
+    EXPECT_EQ(second->getLayout()->getSubSprite("eye")->getSpriteFileName(),
+              "03_spa/13_eyeClose/001.png");
 }
 
 } // namespace facetest
