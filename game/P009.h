@@ -27,7 +27,10 @@ protected:
 
     [[nodiscard]] const char* getModelFile() const override { return kModelLayout; }
     [[nodiscard]] const char* getFaceTarget() const override { return kFaceTarget; }
-    [[nodiscard]] engine::Vec2 getFaceOffset() const override { return engine::Vec2(5.0f,7.0f); }
-    [[nodiscard]] engine::Vec2 getModelOffset() const override { return engine::Vec2(-20.0f,60.0f); }
+    [[nodiscard]] engine::Vec2 getFaceOffset() const override { return engine::Vec2(5.0f, 7.0f); }
+    [[nodiscard]] engine::Vec2 getModelOffset() const override
+    {
+        return engine::Vec2(-20.0f, 60.0f);
+    }
     [[nodiscard]] float getTouchLayerScale() const override { return 1.0f; }
 };

@@ -27,7 +27,13 @@ protected:
 
     [[nodiscard]] const char* getModelFile() const override { return kModelLayout; }
     [[nodiscard]] const char* getFaceTarget() const override { return kFaceTarget; }
-    [[nodiscard]] engine::Vec2 getFaceOffset() const override { return engine::Vec2(-43.0f,-59.0f); }
-    [[nodiscard]] engine::Vec2 getModelOffset() const override { return engine::Vec2(10.0f,20.0f); }
+    [[nodiscard]] engine::Vec2 getFaceOffset() const override
+    {
+        return engine::Vec2(-43.0f, -59.0f);
+    }
+    [[nodiscard]] engine::Vec2 getModelOffset() const override
+    {
+        return engine::Vec2(10.0f, 20.0f);
+    }
     [[nodiscard]] float getTouchLayerScale() const override { return 0.96f; }
 };

@@ -34,14 +34,34 @@ constexpr const char* kArCameraGuardKey = "arcamera";
 
 // The friend table: pictures, shifts, menu pictures, greetings and lines.
 constexpr ShowBase::Friend kFriends[] = {
-    {"01", "01_character/model/girlFriend2.png", -25.0f, "08_ui/06_show/friend/tou03.png", 5.0f,
-     {"Show:show_girl_04", "Show:show_girl_05", "Show:show_girl_06"}, {4.0f, 6.0f, 4.0f}},
-    {"02", "01_character/model/girlFriend1.png", 25.0f, "08_ui/06_show/friend/tou02.png", 6.0f,
-     {"Show:show_girl_07", "Show:show_girl_08", "Show:show_girl_09"}, {3.0f, 5.0f, 3.0f}},
-    {"03", "01_character/model/boy01.png", -45.0f, "08_ui/06_show/friend/tou04.png", 5.0f,
-     {"Show:show_boy_01", "Show:show_boy_02", "Show:show_boy_03"}, {5.0f, 4.0f, 4.0f}},
-    {"04", "01_character/model/boy02.png", 0.0f, "08_ui/06_show/friend/tou01.png", 5.0f,
-     {"Show:show_boy_04", "Show:show_boy_05", "Show:show_boy_06"}, {3.0f, 4.0f, 4.0f}},
+    {"01",
+     "01_character/model/girlFriend2.png",
+     -25.0f,
+     "08_ui/06_show/friend/tou03.png",
+     5.0f,
+     {"Show:show_girl_04", "Show:show_girl_05", "Show:show_girl_06"},
+     {4.0f, 6.0f, 4.0f}},
+    {"02",
+     "01_character/model/girlFriend1.png",
+     25.0f,
+     "08_ui/06_show/friend/tou02.png",
+     6.0f,
+     {"Show:show_girl_07", "Show:show_girl_08", "Show:show_girl_09"},
+     {3.0f, 5.0f, 3.0f}},
+    {"03",
+     "01_character/model/boy01.png",
+     -45.0f,
+     "08_ui/06_show/friend/tou04.png",
+     5.0f,
+     {"Show:show_boy_01", "Show:show_boy_02", "Show:show_boy_03"},
+     {5.0f, 4.0f, 4.0f}},
+    {"04",
+     "01_character/model/boy02.png",
+     0.0f,
+     "08_ui/06_show/friend/tou01.png",
+     5.0f,
+     {"Show:show_boy_04", "Show:show_boy_05", "Show:show_boy_06"},
+     {3.0f, 4.0f, 4.0f}},
 };
 
 const char* const kSceneLayouts[] = {"json/show001.json", "json/show002.json", "json/show003.json"};
@@ -251,11 +271,10 @@ bool ShowBase::showARCamera()
         engine::logDebug("ShowBase::showARCamera", "the figures' picture could not be saved");
         return false;
     }
-    KTUtils::showARCamera(kTagArCamera, path.c_str(), true, true, false, true,
-                          [this](int code, const char* text) {
-                              onARCameraAnswer(code, text ? text : "");
-                          },
-                          false, nullptr);
+    KTUtils::showARCamera(
+        kTagArCamera, path.c_str(), true, true, false, true,
+        [this](int code, const char* text) { onARCameraAnswer(code, text ? text : ""); }, false,
+        nullptr);
     keepPendingCallback();
     return true;
 }
@@ -289,8 +308,8 @@ void ShowBase::initButtonLayer()
         m_buttonLayer->addChild(m_sceneButton);
     }
     const float sceneWidth = m_sceneButton ? m_sceneButton->getContentSize().width : 0.0f;
-    const engine::Vec2 friendPosition(m_visibleSize.width - kButtonInset - sceneWidth - kColumnMargin,
-                                      kButtonInset);
+    const engine::Vec2 friendPosition(
+        m_visibleSize.width - kButtonInset - sceneWidth - kColumnMargin, kButtonInset);
     m_friendButton = KTButton::create(kFriendButtonFile);
     if (m_friendButton) {
         m_friendButton->setName("choose");
@@ -303,12 +322,14 @@ void ShowBase::initButtonLayer()
     if (m_friendMenu) {
         m_friendMenu->setName(kButtonsMenuName);
         if (KTButton* main = m_friendMenu->setMainButton(kFriendButtonFile, friendPosition.x,
-                                                          friendPosition.y, PBase::kTagMenu)) {
+                                                         friendPosition.y, PBase::kTagMenu)) {
             main->setName("friend");
         }
-        if (KTButton* choose = m_friendMenu->addHorizontalButton(kFriendButtonFile, kTagChooseEntry))
+        if (KTButton* choose =
+                m_friendMenu->addHorizontalButton(kFriendButtonFile, kTagChooseEntry))
             choose->setName("choose");
-        if (KTButton* cancel = m_friendMenu->addHorizontalButton(kCancelButtonFile, kTagCancelEntry))
+        if (KTButton* cancel =
+                m_friendMenu->addHorizontalButton(kCancelButtonFile, kTagCancelEntry))
             cancel->setName("cancel");
         m_buttonLayer->addChild(m_friendMenu);
     }
@@ -332,7 +353,8 @@ void ShowBase::doButtonClick(engine::Node* node)
         showFriendDialog();
         return;
     case PBase::kTagMenu:
-        if (m_friendMenu) changeFriendBtn(m_friendMenu->getButtonByTag(PBase::kTagMenu), g_flagFriend);
+        if (m_friendMenu)
+            changeFriendBtn(m_friendMenu->getButtonByTag(PBase::kTagMenu), g_flagFriend);
         return;
     case kTagCancelEntry:
         Common::sound().play("Common:button2");

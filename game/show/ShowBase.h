@@ -37,10 +37,10 @@ public:
 
     // One friend of the friend table.
     struct Friend {
-        const char* number;  // "01" to "04"
+        const char* number; // "01" to "04"
         const char* picture;
-        float shiftX;        // from the friend picture's saved x
-        const char* button;  // the friend menu's picture
+        float shiftX;       // from the friend picture's saved x
+        const char* button; // the friend menu's picture
         float greetingSec;
         const char* lines[3];
         float lineSec[3];
@@ -204,21 +204,21 @@ private:
 
     int m_sceneIndex = 1;
     int m_girlType = kGirlMermaid;
-    KTLayerJson* m_modelLayout = nullptr;   // child of the girl layer
-    KTLayer* m_girlLayer = nullptr;         // child at z 3
-    KTLayer* m_friendLayer = nullptr;       // child at z 2
-    KTLayer* m_girlClick = nullptr;         // "girl_click", child at z 3
-    KTLayer* m_friendClick = nullptr;       // "friend_click", child at z 2
-    KTSprite* m_friendSprite = nullptr;     // child of the friend layer
-    KTLayer* m_popupLayer = nullptr;        // the camera column, in the control layer
-    KTLayer* m_buttonLayer = nullptr;       // child at z 4
-    KTButton* m_sceneButton = nullptr;      // in the button layer
-    KTButton* m_friendButton = nullptr;     // in the button layer
-    QNPopupMenu* m_friendMenu = nullptr;    // "buttons", in the button layer
+    KTLayerJson* m_modelLayout = nullptr; // child of the girl layer
+    KTLayer* m_girlLayer = nullptr;       // child at z 3
+    KTLayer* m_friendLayer = nullptr;     // child at z 2
+    KTLayer* m_girlClick = nullptr;       // "girl_click", child at z 3
+    KTLayer* m_friendClick = nullptr;     // "friend_click", child at z 2
+    KTSprite* m_friendSprite = nullptr;   // child of the friend layer
+    KTLayer* m_popupLayer = nullptr;      // the camera column, in the control layer
+    KTLayer* m_buttonLayer = nullptr;     // child at z 4
+    KTButton* m_sceneButton = nullptr;    // in the button layer
+    KTButton* m_friendButton = nullptr;   // in the button layer
+    QNPopupMenu* m_friendMenu = nullptr;  // "buttons", in the button layer
     KTLayerJson* m_friendDialogLayout = nullptr;
     QNModalDialog* m_friendDialog = nullptr; // child at z 1000 while open
     KTLayerJson* m_sceneDialogLayout = nullptr;
-    QNModalDialog* m_sceneDialog = nullptr;  // child at z 1000 while open
+    QNModalDialog* m_sceneDialog = nullptr; // child at z 1000 while open
     int m_selectedFriend = -1;
     std::string m_portraitVoice;
     int64_t m_portraitVoiceTime = 0;

@@ -93,7 +93,8 @@ void ShowBase::initFriendDialog()
     KTScrollLayer* scroll = m_friendDialogLayout->getSubScrollLayer("scroll");
     const auto insideScroll = [scroll](engine::Node*, KTTouchEvent* event) {
         if (!scroll || !event || !event->touch || !scroll->getParent()) return true;
-        const engine::Vec2 point = scroll->getParent()->convertToNodeSpace(event->touch->getLocation());
+        const engine::Vec2 point =
+            scroll->getParent()->convertToNodeSpace(event->touch->getLocation());
         return scroll->getTouchRect().containsPoint(point);
     };
     if (scroll) {
@@ -105,9 +106,8 @@ void ShowBase::initFriendDialog()
             const std::string& key = sprite->getName();
             if (int n = numberOfKey(key, kPortraitPrefix); n > 0) {
                 sprite->setUserString(twoDigits(n));
-                sprite->setOnClick([this](engine::Node* node, KTTouchEvent*) {
-                    doFriendHeadPortraitClick(node);
-                });
+                sprite->setOnClick(
+                    [this](engine::Node* node, KTTouchEvent*) { doFriendHeadPortraitClick(node); });
                 sprite->setOnTouchAble(insideScroll);
             } else if (int m = numberOfKey(key, kMarkPrefix); m > 0) {
                 sprite->setUserString(twoDigits(m));
@@ -115,9 +115,8 @@ void ShowBase::initFriendDialog()
             } else if (int c = numberOfKey(key, kConfirmPrefix); c > 0) {
                 sprite->setUserString(twoDigits(c));
                 sprite->setVisible(c == m_selectedFriend);
-                sprite->setOnClick([this](engine::Node* node, KTTouchEvent*) {
-                    doFriendConfirmClick(node);
-                });
+                sprite->setOnClick(
+                    [this](engine::Node* node, KTTouchEvent*) { doFriendConfirmClick(node); });
                 sprite->setOnTouchAble(insideScroll);
             }
         }
@@ -146,10 +145,12 @@ void ShowBase::closeFriendDialog()
 
 void ShowBase::setFriendMarks(int number, bool markVisible, bool confirmVisible)
 {
-    KTScrollLayer* scroll = m_friendDialogLayout ? m_friendDialogLayout->getSubScrollLayer("scroll") : nullptr;
+    KTScrollLayer* scroll =
+        m_friendDialogLayout ? m_friendDialogLayout->getSubScrollLayer("scroll") : nullptr;
     const std::string n = std::to_string(number);
     if (KTSprite* mark = scrollSprite(scroll, kMarkPrefix + n)) mark->setVisible(markVisible);
-    if (KTSprite* confirm = scrollSprite(scroll, kConfirmPrefix + n)) confirm->setVisible(confirmVisible);
+    if (KTSprite* confirm = scrollSprite(scroll, kConfirmPrefix + n))
+        confirm->setVisible(confirmVisible);
 }
 
 void ShowBase::showFriendDialog()
@@ -255,7 +256,8 @@ void ShowBase::showChooseDialog()
         close->setOnClick(report);
     }
     for (int n = 1; n <= 3; ++n) {
-        KTSprite* scene = m_sceneDialogLayout->getSubSprite(KTUtils::createFileName(kScenePrefix, n, 3, ""));
+        KTSprite* scene =
+            m_sceneDialogLayout->getSubSprite(KTUtils::createFileName(kScenePrefix, n, 3, ""));
         if (!scene) continue;
         if (n == m_sceneIndex) {
             tintGray(scene);
@@ -285,7 +287,8 @@ void ShowBase::doSceneDialogClick(engine::Node* node)
     const int n = numberOfKey(name, kScenePrefix);
     if (n < 1 || n > 3 || n == m_sceneIndex) return;
     if (n == getForbiddenScene()) {
-        showChangeFormPrompt(m_girlType == kGirlMermaid ? kPromptMermaidScene : kPromptHumanScene, n);
+        showChangeFormPrompt(m_girlType == kGirlMermaid ? kPromptMermaidScene : kPromptHumanScene,
+                             n);
         return;
     }
     Common::sound().play("Common:button2");
@@ -321,6 +324,7 @@ void ShowBase::leaveToChangeForm()
         Loading::gotoScene(GameNumber::DressMermaid, nullptr);
         return;
     }
-    const bool storyTold = engine::UserDefault::getInstance()->getBoolForKey(kChoiceStoryKey, false);
+    const bool storyTold =
+        engine::UserDefault::getInstance()->getBoolForKey(kChoiceStoryKey, false);
     Loading::gotoScene(storyTold ? GameNumber::MagicRoom : GameNumber::Choise, nullptr);
 }

@@ -51,9 +51,8 @@ KTLayer* ShowBase::addTouchLayer(const char* name, const engine::Vec2& savedPosi
     layer->setOnTouchAble([this](engine::Node* node, KTTouchEvent* event) {
         return doPeopleLayerClick(node, event);
     });
-    layer->setOnMoving([this](engine::Node* node, KTTouchEvent* event) {
-        doPeopleLayerMoving(node, event);
-    });
+    layer->setOnMoving(
+        [this](engine::Node* node, KTTouchEvent* event) { doPeopleLayerMoving(node, event); });
     return layer;
 }
 
@@ -75,8 +74,8 @@ void ShowBase::initGirlAndFriendLayer()
     if (m_girlLayer && m_modelLayout) {
         m_modelLayout->setIgnoreAnchorPointForPosition(false);
         m_modelLayout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        m_modelLayout->setPosition(
-            engine::Vec2(kFigureWidth / 2.0f, kFigureHeight / 2.0f) + getModelOffset());
+        m_modelLayout->setPosition(engine::Vec2(kFigureWidth / 2.0f, kFigureHeight / 2.0f) +
+                                   getModelOffset());
         m_girlLayer->addChild(m_modelLayout);
     }
     const float y = (m_visibleSize.height - kFigureHeight) / 2.0f - 20.0f;
@@ -118,9 +117,11 @@ void ShowBase::initDressUpToGirl()
 {
     Outfit::putDefault(g_flagHair);
     Outfit::dressHair(m_modelLayout, g_flagHair);
-    const std::pair<const char*, std::string*> kAccessories[] = {
-        {"tiara", &g_flagTiara}, {"necklace", &g_flagNecklace}, {"earring", &g_flagEarings},
-        {"bracelet", &g_flagBracelet}, {"prop", &g_flagProp}};
+    const std::pair<const char*, std::string*> kAccessories[] = {{"tiara", &g_flagTiara},
+                                                                 {"necklace", &g_flagNecklace},
+                                                                 {"earring", &g_flagEarings},
+                                                                 {"bracelet", &g_flagBracelet},
+                                                                 {"prop", &g_flagProp}};
     for (const auto& [name, record] : kAccessories) {
         Outfit::putDefault(*record);
         Outfit::showItem(getModelSprite(name), *record);

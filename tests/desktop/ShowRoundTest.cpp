@@ -31,7 +31,8 @@ protected:
 
     int run(const std::string& environment)
     {
-        const std::string command = "cd '" + m_folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+        const std::string command = "cd '" + m_folder.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
                                     "ASAN_OPTIONS=detect_leaks=0 " + environment + " '" +
                                     std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
         const int status = std::system(command.c_str());
@@ -52,7 +53,9 @@ protected:
 // Close to the mermaid's body picture (the placeholder drawn for "girl_01").
 bool isSkin(const uint8_t* p)
 {
-    const auto near = [](int value, int wanted) { return value > wanted - 28 && value < wanted + 28; };
+    const auto near = [](int value, int wanted) {
+        return value > wanted - 28 && value < wanted + 28;
+    };
     return near(p[0], 0xf4) && near(p[1], 0xd2) && near(p[2], 0xb8);
 }
 

@@ -69,7 +69,8 @@ TEST_F(ShowPageFixture, ConfirmingTheFriendOnThePageOnlyClosesTheDialog)
     ASSERT_NE(page, nullptr);
     m_stage->stepSeconds(0.1f);
     tapNode(page->getGirlClick()); // a conversation going on
-    page->getFriendClick()->setPosition(page->getFriendClick()->getPosition() + engine::Vec2(-40, 0));
+    page->getFriendClick()->setPosition(page->getFriendClick()->getPosition() +
+                                        engine::Vec2(-40, 0));
     const engine::Vec2 friendAt = page->getFriendClick()->getPosition();
     openFriendDialog(page);
     tapNode(dialogNode(page, "friend1"));
@@ -99,7 +100,8 @@ TEST_F(ShowPageFixture, ConfirmingANewFriendBringsHerOnAndTheMenuTakesTheButtons
     EXPECT_TRUE(page->getFriendLayer()->isVisible());
     EXPECT_EQ(page->getFriendSprite()->getSpriteFileName(), "01_character/model/girlFriend1.png");
     const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
-    EXPECT_FLOAT_EQ(page->getGirlClick()->getPositionX(), visible.origin.x + visible.size.width * 0.3f);
+    EXPECT_FLOAT_EQ(page->getGirlClick()->getPositionX(),
+                    visible.origin.x + visible.size.width * 0.3f);
     EXPECT_TRUE(page->getFriendMenu()->isVisible());
     EXPECT_FALSE(page->getFriendButton()->isVisible());
     EXPECT_EQ(page->getFriendMenu()->getButtonByTag(PBase::kTagMenu)->getSpriteFileName(),
@@ -222,7 +224,8 @@ TEST_F(ShowPageFixture, TheUnderwaterSceneChosenAsAHumanOpensAfterTheMermaidDres
     m_stage->stepSeconds(1.0f);
     mermaid->doSceneDialogClick(mermaid->getSceneDialogLayout()->getSubSprite("scene002"));
     ASSERT_NE(promptOf(mermaid), nullptr);
-    EXPECT_EQ(promptOf(mermaid)->getTextSprite()->getSpriteFileName(), "08_ui/06_show/frame/frame01.png");
+    EXPECT_EQ(promptOf(mermaid)->getTextSprite()->getSpriteFileName(),
+              "08_ui/06_show/frame/frame01.png");
 }
 
 TEST_F(ShowPageFixture, TheChoiceButtonLeadsToTheSelectPageAndTheHumanShowForgetsTheFriend)

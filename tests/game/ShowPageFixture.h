@@ -36,7 +36,10 @@ namespace showtest {
 struct NextPage {
     int page = 0;
     int data = 0;
-    bool operator==(const NextPage& other) const { return page == other.page && data == other.data; }
+    bool operator==(const NextPage& other) const
+    {
+        return page == other.page && data == other.data;
+    }
 };
 
 // The show pages on a small headless phone with the build's content, a new game's outfit,
@@ -54,8 +57,9 @@ protected:
         ShowBase::resetRunFlags();
         clearRecord();
         test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
-        for (GameNumber number : {GameNumber::Choise, GameNumber::MagicRoom, GameNumber::ShowMermaid,
-                                  GameNumber::ShowHuman, GameNumber::Menu, GameNumber::DressMermaid}) {
+        for (GameNumber number :
+             {GameNumber::Choise, GameNumber::MagicRoom, GameNumber::ShowMermaid,
+              GameNumber::ShowHuman, GameNumber::Menu, GameNumber::DressMermaid}) {
             standIn(number);
         }
     }

@@ -71,7 +71,8 @@ TEST_F(ShowPageFixture, AFriendOfTheOtherFormIsForgottenAndThePrincessStandsInTh
     EXPECT_FALSE(g_flagFriendVisible);
     EXPECT_FALSE(page->getFriendLayer()->isVisible());
     const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
-    EXPECT_FLOAT_EQ(page->getGirlClick()->getPositionX(), visible.origin.x + visible.size.width * 0.5f);
+    EXPECT_FLOAT_EQ(page->getGirlClick()->getPositionX(),
+                    visible.origin.x + visible.size.width * 0.5f);
     EXPECT_TRUE(page->getFriendButton()->isVisible());
     EXPECT_FALSE(page->getFriendMenu()->isVisible());
     // The scene of page data 0, its timelines looping, and the choice button at the corner.
@@ -95,8 +96,10 @@ TEST_F(ShowPageFixture, WithAFriendThePrincessStandsAtAThirdAndTheFriendAtSevenT
         P009* page = showPage<P009>();
         ASSERT_NE(page, nullptr);
         const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
-        EXPECT_FLOAT_EQ(page->getGirlClick()->getPositionX(), visible.origin.x + visible.size.width * 0.3f);
-        EXPECT_FLOAT_EQ(page->getFriendClick()->getPositionX(), visible.origin.x + visible.size.width * 0.7f);
+        EXPECT_FLOAT_EQ(page->getGirlClick()->getPositionX(),
+                        visible.origin.x + visible.size.width * 0.3f);
+        EXPECT_FLOAT_EQ(page->getFriendClick()->getPositionX(),
+                        visible.origin.x + visible.size.width * 0.7f);
         EXPECT_TRUE(page->getFriendLayer()->isVisible()) << c.number;
         KTSprite* friendSprite = page->getFriendSprite();
         EXPECT_EQ(friendSprite->getSpriteFileName(), c.picture);
@@ -126,7 +129,8 @@ TEST_F(ShowPageFixture, TheHumanFormTakesOnlyTheHumanFriendsAndScalesItsTouchLay
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(g_flagFriend, "04");
     EXPECT_EQ(page->getFriendSprite()->getSpriteFileName(), "01_character/model/boy02.png");
-    EXPECT_FLOAT_EQ(page->getFriendSprite()->getPositionX(), page->getFriendSprite()->getSavedPosition().x);
+    EXPECT_FLOAT_EQ(page->getFriendSprite()->getPositionX(),
+                    page->getFriendSprite()->getSavedPosition().x);
     EXPECT_EQ(page->getSceneIndex(), 3);
 }
 
