@@ -359,3 +359,42 @@ TEST_F(ShowPageFixture, TheUnderwaterBoxOpensAndClosesAndTheCancelEntrySendsTheF
 }
 
 } // namespace showtest
+
+namespace showtest {
+
+// The show character wears what the dress-up pages recorded, with their defaults and rules.
+TEST_F(ShowPageFixture, EachFormIsDressedFromTheOutfitRecord)
+{
+    const auto shown = [](ShowBase* page, const char* name) {
+        KTSprite* sprite =
+            page->getModelLayout() ? page->getModelLayout()->getSubSprite(name) : nullptr;
+        return sprite && sprite->isVisible();
+    };
+    g_flagFishSeries = "02";
+    g_flagFishTail = "03";
+    P009* mermaid = showPage<P009>();
+    ASSERT_NE(mermaid, nullptr);
+    EXPECT_TRUE(shown(mermaid, "girl_01"));
+    EXPECT_TRUE(shown(mermaid, "fishDress"));
+    EXPECT_FALSE(shown(mermaid, "fishWaist"));
+    EXPECT_FALSE(shown(mermaid, "fishShortDress"));
+    EXPECT_TRUE(shown(mermaid, "fishTail"));
+    EXPECT_FALSE(shown(mermaid, "girl_02"));
+    EXPECT_TRUE(shown(mermaid, "tiara"));
+    EXPECT_EQ(g_flagTiara, "01");
+    EXPECT_EQ(g_flagHair, "01");
+
+    g_flagLongDress = "02";
+    P010* human = showPage<P010>();
+    ASSERT_NE(human, nullptr);
+    EXPECT_TRUE(shown(human, "girl01"));
+    EXPECT_TRUE(shown(human, "longDress"));
+    EXPECT_FALSE(shown(human, "shortDress"));
+    EXPECT_TRUE(shown(human, "shoe"));
+    EXPECT_EQ(g_flagShoes, "01");
+    EXPECT_FALSE(shown(human, "fishDress"));
+    // The made-up face lies on the form's body sprite.
+    EXPECT_NE(human->getModelLayout()->getSubSprite("girl01")->getChildByName("face"), nullptr);
+}
+
+} // namespace showtest
