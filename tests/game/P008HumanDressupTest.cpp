@@ -330,4 +330,17 @@ TEST_F(HumanPageFixture, OnlyTheCurvesTheFileHasMakeTrails)
     }
 }
 
+TEST_F(HumanPageFixture, APhotoBeforeTheTransformationLeavesTheMagicControlsOutAndTheMenuAway)
+{
+    buildPage();
+    m_page->onSnapshotBefore();
+    EXPECT_FALSE(m_page->getMagicButton()->isVisible());
+    EXPECT_FALSE(m_page->getMagicBar()->isVisible());
+    m_page->onSnapshotAfter();
+    m_page->onSnapshotClosed();
+    EXPECT_TRUE(m_page->getMagicButton()->isVisible());
+    EXPECT_TRUE(m_page->getMagicBar()->isVisible());
+    EXPECT_FALSE(m_page->getMenuLayer()->isVisible()); // still waiting below the screen
+}
+
 } // namespace humantest
