@@ -59,7 +59,8 @@ P007::~P007()
     if (m_spoon) m_spoon->setUserObject(nullptr);
     for (const char kind : {'f', 'p'}) {
         for (int i = 1; i <= kPotionCount; ++i) {
-            if (KTSprite* node = getIngredient(std::string(1, kind) + std::to_string(i))) node->setUserObject(nullptr);
+            if (KTSprite* node = getIngredient(std::string(1, kind) + std::to_string(i)))
+                node->setUserObject(nullptr);
         }
     }
 }
@@ -151,7 +152,8 @@ void P007::initMagicCombo()
         if (!slot) continue;
         slot->setUserString(names[i]);
         slot->loadSpriteTexture(
-            MUtils::newImageFilePath(slot->getSpriteFileName(), numberOfName(names[i])), false, true);
+            MUtils::newImageFilePath(slot->getSpriteFileName(), numberOfName(names[i])), false,
+            true);
     }
 }
 

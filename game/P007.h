@@ -161,9 +161,9 @@ private:
     int m_addedCount = 0;
     KTSprite* m_promptColumn = nullptr;
     KTSprite* m_pot = nullptr;
-    KTSprite* m_tipArrow = nullptr;     // child of the page at z 2
-    KTSprite* m_spoon = nullptr;        // child of the page
-    KTSprite* m_layoutSpoon = nullptr;  // follows m_spoon
+    KTSprite* m_tipArrow = nullptr;    // child of the page at z 2
+    KTSprite* m_spoon = nullptr;       // child of the page
+    KTSprite* m_layoutSpoon = nullptr; // follows m_spoon
     bool m_spoonInPot = false;
     bool m_spoonAtBottle = false;
     bool m_stirred = false;
@@ -171,5 +171,5 @@ private:
     KTSprite* m_dish = nullptr;
     KTSprite* m_resultBottle = nullptr;
     KTSprite* m_wand = nullptr;
-    KTButton* m_skipButton = nullptr;   // child of the control layer, or null
+    KTButton* m_skipButton = nullptr; // child of the control layer, or null
 };

@@ -66,10 +66,11 @@ void P007::initSpoon()
     if (!m_layoutSpoon) return;
     const std::string water = getMagicWaterNumber();
     if (KTSprite* inSpoon = childSprite(m_layoutSpoon, "mgwater01"))
-        inSpoon->loadSpriteTexture(MUtils::newImageFilePath(inSpoon->getSpriteFileName(), water), false, true);
-    if (KTSprite* pouring = childSprite(m_layoutSpoon, "mgwater02"))
-        pouring->loadSpriteTexture(MUtils::newImageFilePath(pouring->getSpriteFileName(), water + "_1"),
+        inSpoon->loadSpriteTexture(MUtils::newImageFilePath(inSpoon->getSpriteFileName(), water),
                                    false, true);
+    if (KTSprite* pouring = childSprite(m_layoutSpoon, "mgwater02"))
+        pouring->loadSpriteTexture(
+            MUtils::newImageFilePath(pouring->getSpriteFileName(), water + "_1"), false, true);
     m_spoon = dynamic_cast<KTSprite*>(m_layoutSpoon->cloneToNode(this, 1, false, true));
     if (!m_spoon) return;
     m_spoon->setUserObject(m_layoutSpoon);
@@ -79,8 +80,10 @@ void P007::initSpoon()
     m_spoon->noClickMoveEffect();
     m_spoon->setMoveAble(true);
     m_spoon->setRelativeMove(true);
-    m_spoon->setOnTouchAble([this](engine::Node* n, KTTouchEvent* e) { return onSpoonTouchAble(n, e); });
-    m_spoon->setOnWillMoveTo([this](engine::Node* n, KTTouchEvent* e) { return onSpoonWillMoveTo(n, e); });
+    m_spoon->setOnTouchAble(
+        [this](engine::Node* n, KTTouchEvent* e) { return onSpoonTouchAble(n, e); });
+    m_spoon->setOnWillMoveTo(
+        [this](engine::Node* n, KTTouchEvent* e) { return onSpoonWillMoveTo(n, e); });
     m_spoon->setOnTouchEnded([this](engine::Node* n, KTTouchEvent* e) { onSpoonTouchEnded(n, e); });
 }
 
@@ -103,15 +106,18 @@ void P007::makeFire()
     m_wand->noClickMoveEffect();
     m_wand->setMoveAble(true);
     m_wand->setRelativeMove(true);
-    m_wand->setOnTouchAble([this](engine::Node* n, KTTouchEvent* e) { return onWandTouchAble(n, e); });
-    m_wand->setOnWillMoveTo([this](engine::Node* n, KTTouchEvent* e) { return onWandWillMoveTo(n, e); });
+    m_wand->setOnTouchAble(
+        [this](engine::Node* n, KTTouchEvent* e) { return onWandTouchAble(n, e); });
+    m_wand->setOnWillMoveTo(
+        [this](engine::Node* n, KTTouchEvent* e) { return onWandWillMoveTo(n, e); });
     m_wand->setOnTouchEnded([this](engine::Node* n, KTTouchEvent* e) { onWandTouchEnded(n, e); });
     const engine::Size size = m_wand->getContentSize();
-    const engine::Vec2 corner = m_visibleOrigin + engine::Vec2(m_visibleSize.width - size.width / 2.0f,
-                                                               size.height / 2.0f);
+    const engine::Vec2 corner =
+        m_visibleOrigin + engine::Vec2(m_visibleSize.width - size.width / 2.0f, size.height / 2.0f);
     m_wand->stopAllActions();
     m_wand->runAction(engine::Sequence::create({
-        engine::MoveTo::create(kSlideInSec, MUtils::getPositionFromTo(corner, m_wand->getParent(), this)),
+        engine::MoveTo::create(kSlideInSec,
+                               MUtils::getPositionFromTo(corner, m_wand->getParent(), this)),
         engine::CallFunc::create([this] {
             m_wand->saveCurrentPosition();
             bobForEver(m_wand, kWandBobWaitSec);
@@ -140,7 +146,8 @@ bool P007::onWandTouchAble(engine::Node* /*node*/, KTTouchEvent* event)
 
 bool P007::onWandWillMoveTo(engine::Node* /*node*/, KTTouchEvent* event)
 {
-    if (m_wand->isEnabled() && isWandAtFire() && event && event->touch) m_wand->endThisTouch(event->touch);
+    if (m_wand->isEnabled() && isWandAtFire() && event && event->touch)
+        m_wand->endThisTouch(event->touch);
     return true;
 }
 
@@ -171,12 +178,13 @@ void P007::lightFire()
         }),
         engine::MoveTo::create(kWandLeaveSec, kWandLeavePlace),
         engine::CallFunc::create([this] {
-            if (auto* stars = dynamic_cast<engine::ParticleSystem*>(m_wand->getUserRef())) stars->stopSystem();
+            if (auto* stars = dynamic_cast<engine::ParticleSystem*>(m_wand->getUserRef()))
+                stars->stopSystem();
             Common::sound().play("MgRoom:mgRoom_004");
             MUtils::createParticle(getLayoutNode("fire"), "particles/fire.plist", true,
                                    engine::Vec2::ZERO, 0.0f);
-            MUtils::createParticle(getLayoutNode("streamer_pos"), "particles/mermaid001.plist", true,
-                                   engine::Vec2::ZERO, 0.0f);
+            MUtils::createParticle(getLayoutNode("streamer_pos"), "particles/mermaid001.plist",
+                                   true, engine::Vec2::ZERO, 0.0f);
             moveInSpoon();
         }),
         engine::DelayTime::create(kWandHideDelaySec),
@@ -197,7 +205,8 @@ void P007::moveInSpoon()
                                   m_spoon->getContentSize().width / 2.0f - kSpoonInset,
                               world.y - kSpoonDrop);
     m_spoon->runAction(engine::Sequence::create({
-        engine::MoveTo::create(kSlideInSec, MUtils::getPositionFromTo(target, m_spoon->getParent(), nullptr)),
+        engine::MoveTo::create(kSlideInSec,
+                               MUtils::getPositionFromTo(target, m_spoon->getParent(), nullptr)),
         engine::CallFunc::create([this] {
             m_spoon->saveCurrentPosition();
             bobForEver(m_spoon, kSpoonBobWaitSec);
@@ -222,7 +231,8 @@ bool P007::onSpoonTouchAble(engine::Node* /*node*/, KTTouchEvent* event)
     m_spoon->runAction(engine::Sequence::create({
         engine::MoveTo::create(kGrabSec, to),
         engine::CallFunc::create([this] {
-            if (!isOverPot(m_spoon, kSpoonAwayRadius, engine::Vec2(-30.0f, 0.0f)) && !m_spoon->isVisible())
+            if (!isOverPot(m_spoon, kSpoonAwayRadius, engine::Vec2(-30.0f, 0.0f)) &&
+                !m_spoon->isVisible())
                 showDraggedSpoon();
         }),
     }));
@@ -244,11 +254,13 @@ bool P007::onSpoonWillMoveTo(engine::Node* /*node*/, KTTouchEvent* event)
         m_spoonInPot = true;
         hideTipArrow();
         if (touch) m_spoon->endThisTouch(touch);
-    } else if (!isOverPot(m_spoon, kSpoonAwayRadius, engine::Vec2(-30.0f, 0.0f)) && !m_spoon->isVisible()) {
+    } else if (!isOverPot(m_spoon, kSpoonAwayRadius, engine::Vec2(-30.0f, 0.0f)) &&
+               !m_spoon->isVisible()) {
         showDraggedSpoon();
     } else if (m_stirred && m_spoon->isVisible() && !m_spoonAtBottle) {
         auto* target = dynamic_cast<KTBase*>(getLayoutSprite("bottle001"));
-        const engine::Rect corner(m_spoon->getContentRectInWorld().origin, engine::Size(40.0f, 40.0f));
+        const engine::Rect corner(m_spoon->getContentRectInWorld().origin,
+                                  engine::Size(40.0f, 40.0f));
         if (target && corner.intersectsRect(target->getContentRectInWorld())) {
             m_spoonAtBottle = true;
             if (touch) m_spoon->endThisTouch(touch);
@@ -274,7 +286,8 @@ void P007::stir()
     m_stirred = true;
     m_spoon->stopAllActions();
     engine::Node* place = getLayoutNode("potion_pos");
-    const engine::Vec2 potion = place ? MUtils::getNodePosition(place, m_spoon->getParent()) : m_spoon->getPosition();
+    const engine::Vec2 potion =
+        place ? MUtils::getNodePosition(place, m_spoon->getParent()) : m_spoon->getPosition();
     std::vector<engine::FiniteTimeAction*> steps = {
         engine::MoveTo::create(kStirMoveSec, potion),
         engine::CallFunc::create([this] {
@@ -288,16 +301,19 @@ void P007::stir()
         }),
     };
     for (int i = 0; i < kStirSounds; ++i) {
-        steps.push_back(engine::CallFunc::create([] { Common::sound().play("MgRoom:mgRoom_003"); }));
+        steps.push_back(
+            engine::CallFunc::create([] { Common::sound().play("MgRoom:mgRoom_003"); }));
         steps.push_back(engine::DelayTime::create(kStirSoundEverySec));
     }
     steps.push_back(engine::CallFunc::create([this] {
         MUtils::stopActionCircle(m_spoon);
         KTSprite* water = childSprite(m_spoon, "mgwater01");
-        m_spoon->setUserRef(MUtils::createParticle(m_spoon, water, kSpoonStars, true, engine::Vec2::ZERO, 0.0f));
+        m_spoon->setUserRef(
+            MUtils::createParticle(m_spoon, water, kSpoonStars, true, engine::Vec2::ZERO, 0.0f));
         MUtils::createParticle(m_layoutSpoon, water, kSpoonStars, true, engine::Vec2::ZERO, 0.0f);
         if (water) water->setVisible(true);
-        if (KTSprite* layoutWater = childSprite(m_layoutSpoon, "mgwater01")) layoutWater->setVisible(true);
+        if (KTSprite* layoutWater = childSprite(m_layoutSpoon, "mgwater01"))
+            layoutWater->setVisible(true);
         moveInDish();
         bobForEver(m_spoon, kSpoonBobWaitSec);
     }));
@@ -313,7 +329,8 @@ void P007::moveInDish()
     m_dish->runAction(engine::Sequence::create({
         engine::DelayTime::create(kDishDelaySec),
         engine::CallFunc::create([] { Common::sound().play("dish_move"); }),
-        engine::MoveTo::create(kDishMoveSec, MUtils::getPositionFromTo(world, m_dish->getParent(), nullptr)),
+        engine::MoveTo::create(kDishMoveSec,
+                               MUtils::getPositionFromTo(world, m_dish->getParent(), nullptr)),
         engine::CallFunc::create([this] {
             if (engine::Node* empty = getLayoutNode("bottle002")) empty->setVisible(false);
             if (engine::Node* open = getLayoutNode("bottle004")) open->setVisible(true);
@@ -328,7 +345,8 @@ void P007::bottle()
     m_spoon->setEnabled(false, false);
     engine::Node* empty = getLayoutNode("bottle002");
     const engine::Vec2 to =
-        (empty ? MUtils::getNodePosition(empty, m_spoon->getParent()) : m_spoon->getPosition()) + kPourPlace;
+        (empty ? MUtils::getNodePosition(empty, m_spoon->getParent()) : m_spoon->getPosition()) +
+        kPourPlace;
     m_spoon->runActionMoveTo(kPourMoveSec, to);
     if (!m_layoutSpoon) {
         finishBottle();
@@ -340,7 +358,8 @@ void P007::bottle()
             m_spoon->setVisible(false);
             m_layoutSpoon->setVisible(true);
             Common::sound().play("MgRoom:mgRoom_006");
-            if (KTSprite* pouring = childSprite(m_layoutSpoon, "mgwater02")) pouring->setVisible(true);
+            if (KTSprite* pouring = childSprite(m_layoutSpoon, "mgwater02"))
+                pouring->setVisible(true);
         }),
         engine::DelayTime::create(kPourSec),
         engine::CallFunc::create([this] {
@@ -348,13 +367,15 @@ void P007::bottle()
             g_flagMagicWater = getMagicWaterNumber();
             if (m_resultBottle) {
                 m_resultBottle->loadSpriteTexture(
-                    MUtils::newImageFilePath(m_resultBottle->getSpriteFileName(), g_flagMagicWater), false, true);
+                    MUtils::newImageFilePath(m_resultBottle->getSpriteFileName(), g_flagMagicWater),
+                    false, true);
                 m_resultBottle->setVisible(true);
             }
             Common::sound().play("MgRoom:mgRoom_009");
             MUtils::createParticle(m_resultBottle, "particles/dressup_star_01.plist", true,
                                    engine::Vec2::ZERO, 0.0f);
-            if (auto* stars = dynamic_cast<engine::ParticleSystem*>(m_spoon->getUserRef())) stars->stopSystem();
+            if (auto* stars = dynamic_cast<engine::ParticleSystem*>(m_spoon->getUserRef()))
+                stars->stopSystem();
         }),
         engine::FadeOut::create(kSpoonFadeSec),
         engine::Hide::create(),

@@ -82,13 +82,15 @@ void P007::initMagicMeterial()
         KTSprite* potion = getIngredient("p" + std::to_string(i));
         if (!potion) continue;
         initIngredient(potion, "p" + std::to_string(i));
-        KTSprite* emptied = getLayoutSprite("bottlemgwater" + KTUtils::createFileName("", i, 3, ""));
+        KTSprite* emptied =
+            getLayoutSprite("bottlemgwater" + KTUtils::createFileName("", i, 3, ""));
         if (emptied) {
             saveBaseNodeStatus(emptied);
             emptied->setVisible(false);
             potion->setUserRef(emptied);
         }
-        if (auto* pour = dynamic_cast<KTSkeletonAnimation*>(getLayoutNode("potion_ani_" + twoDigits(i)))) {
+        if (auto* pour =
+                dynamic_cast<KTSkeletonAnimation*>(getLayoutNode("potion_ani_" + twoDigits(i)))) {
             pour->followNode(potion, pour->getPosition() - potion->getPosition(), false, false);
             pour->setVisible(false);
         }
@@ -101,9 +103,12 @@ void P007::initIngredient(KTSprite* node, const std::string& name)
     saveBaseNodeStatus(node);
     node->noClickMoveEffect();
     node->setMoveAble(true);
-    node->setOnTouchAble([this](engine::Node* n, KTTouchEvent* e) { return onIngredientTouchAble(n, e); });
-    node->setOnWillMoveTo([this](engine::Node* n, KTTouchEvent* e) { return onIngredientWillMoveTo(n, e); });
-    node->setOnTouchEnded([this](engine::Node* n, KTTouchEvent* e) { onIngredientTouchEnded(n, e); });
+    node->setOnTouchAble(
+        [this](engine::Node* n, KTTouchEvent* e) { return onIngredientTouchAble(n, e); });
+    node->setOnWillMoveTo(
+        [this](engine::Node* n, KTTouchEvent* e) { return onIngredientWillMoveTo(n, e); });
+    node->setOnTouchEnded(
+        [this](engine::Node* n, KTTouchEvent* e) { onIngredientTouchEnded(n, e); });
 }
 
 bool P007::isIngredient(engine::Node* node) const
@@ -135,7 +140,8 @@ bool P007::onIngredientTouchAble(engine::Node* node, KTTouchEvent* /*event*/)
     // dragged hidden and the copy follows it.
     if (auto* old = dynamic_cast<engine::Node*>(sprite->getUserObject())) old->removeFromParent();
     engine::Node* copy = sprite->cloneToNode(this, kZDraggedCopy, false, true);
-    if (KTBase* follower = convertToKTBase(copy)) follower->followNode(sprite, engine::Vec2::ZERO, true, false);
+    if (KTBase* follower = convertToKTBase(copy))
+        follower->followNode(sprite, engine::Vec2::ZERO, true, false);
     sprite->setVisible(false);
     sprite->setUserObject(copy);
     m_droppedInPot = false;
@@ -151,7 +157,8 @@ bool P007::onIngredientWillMoveTo(engine::Node* node, KTTouchEvent* event)
     if (m_droppedInPot || !copy || !isOverPot(copy, kPotRadius, engine::Vec2::ZERO)) return true;
     std::vector<std::string> needed;
     Common::sound().split(m_ingredients, ",", needed);
-    if (std::find(needed.begin(), needed.end(), sprite->getUserString()) == needed.end()) return true;
+    if (std::find(needed.begin(), needed.end(), sprite->getUserString()) == needed.end())
+        return true;
     m_droppedInPot = true;
     if (event && event->touch) sprite->endThisTouch(event->touch);
     return true;
@@ -209,21 +216,22 @@ void P007::acceptIngredient(KTSprite* node)
     }
     // The ingredient itself goes to where its copy drops, out of sight.
     if (engine::Node* drop = getLayoutNode(name[0] == 'f' ? "flower_pos" : "potion_pos"))
-        node->runAction(engine::MoveTo::create(kToPotSec, MUtils::getNodePosition(drop, node->getParent())));
+        node->runAction(
+            engine::MoveTo::create(kToPotSec, MUtils::getNodePosition(drop, node->getParent())));
     markPromptSlot(name);
 
     ++m_addedCount;
     const float nextSec = stepSec + kNextStepDelaySec;
     if (m_addedCount < 3) {
-        runAction(engine::Sequence::create(
-            {engine::DelayTime::create(nextSec), engine::CallFunc::create([this] { startTipLoop(); })}));
+        runAction(engine::Sequence::create({engine::DelayTime::create(nextSec),
+                                            engine::CallFunc::create([this] { startTipLoop(); })}));
         return;
     }
     if (m_promptColumn) {
         m_promptColumn->stopAllActions();
         m_promptColumn->runAction(engine::Sequence::create({
-            engine::MoveTo::create(kPromptLeaveSec,
-                                   m_promptColumn->getSavedPosition() + engine::Vec2(0.0f, kPromptRise)),
+            engine::MoveTo::create(kPromptLeaveSec, m_promptColumn->getSavedPosition() +
+                                                        engine::Vec2(0.0f, kPromptRise)),
             engine::Hide::create(),
         }));
     }
@@ -240,7 +248,8 @@ void P007::addFlower(KTSprite* node, KTSprite* copy)
         engine::DelayTime::create(kCopyDelaySec),
         engine::CallFunc::create([this, node, copy] {
             copy->setVisible(true);
-            if (auto* dragged = dynamic_cast<engine::Node*>(node->getUserObject())) dragged->removeFromParent();
+            if (auto* dragged = dynamic_cast<engine::Node*>(node->getUserObject()))
+                dragged->removeFromParent();
             node->setUserObject(nullptr);
             copy->runAction(engine::Sequence::create(
                 {engine::DelayTime::create(kFlowerSoundDelaySec),
@@ -253,7 +262,8 @@ void P007::addFlower(KTSprite* node, KTSprite* copy)
         }),
         engine::CallFunc::create([this, node] {
             m_busy = false;
-            if (auto* gray = dynamic_cast<engine::Node*>(node->getUserRef())) gray->setVisible(true);
+            if (auto* gray = dynamic_cast<engine::Node*>(node->getUserRef()))
+                gray->setVisible(true);
         }),
         engine::FadeOut::create(kFadeSec),
         engine::Hide::create(),
@@ -264,7 +274,8 @@ void P007::addFlower(KTSprite* node, KTSprite* copy)
 float P007::addPotion(KTSprite* node, KTSprite* copy)
 {
     const int number = std::atoi(node->getUserString().c_str() + 1);
-    auto* pour = dynamic_cast<KTSkeletonAnimation*>(getLayoutNode("potion_ani_" + twoDigits(number)));
+    auto* pour =
+        dynamic_cast<KTSkeletonAnimation*>(getLayoutNode("potion_ani_" + twoDigits(number)));
     const std::string animation = number == 1 ? "aniMgPotion02" : "aniMgPotion01";
     const skeleton::Animation* data = pour ? pour->getAnimation(animation) : nullptr;
     const float stepSec = data ? data->getDuration() : 0.0f;
@@ -276,9 +287,11 @@ float P007::addPotion(KTSprite* node, KTSprite* copy)
         engine::DelayTime::create(kCopyDelaySec),
         engine::CallFunc::create([node, copy, pour, animation, number] {
             if (pour) pour->setVisible(true);
-            if (auto* dragged = dynamic_cast<engine::Node*>(node->getUserObject())) dragged->removeFromParent();
+            if (auto* dragged = dynamic_cast<engine::Node*>(node->getUserObject()))
+                dragged->removeFromParent();
             node->setUserObject(nullptr);
-            copy->loadSpriteTexture(MUtils::newImageFilePath(kPouredPotionFile, twoDigits(number)), false, true);
+            copy->loadSpriteTexture(MUtils::newImageFilePath(kPouredPotionFile, twoDigits(number)),
+                                    false, true);
             if (pour) pour->playAnimation(animation, false);
         }),
         engine::DelayTime::create(kPourSoundDelaySec),
@@ -295,8 +308,9 @@ float P007::addPotion(KTSprite* node, KTSprite* copy)
             emptied->setVisible(true);
             restoreBaseNodeStatus(emptied, kBackSec);
             emptied->runAction(engine::Sequence::create(
-                {engine::DelayTime::create(kEmptyTintDelaySec),
-                 engine::CallFunc::create([emptied] { emptied->setColor(engine::Color3B::GRAY); })}));
+                {engine::DelayTime::create(kEmptyTintDelaySec), engine::CallFunc::create([emptied] {
+                     emptied->setColor(engine::Color3B::GRAY);
+                 })}));
         }),
         engine::FadeOut::create(kFadeSec),
         engine::Hide::create(),

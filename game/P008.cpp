@@ -47,20 +47,22 @@ std::vector<DressupFrame::Category> makeCategories()
         C{P008::ScrollTiara, "tiara", 1, "tiara", "05_dressUp/10_tiara/tiaraThumb/0", "tiara",
           kStarsSmall, kSmallStarsSec, none, true, &g_flagTiara},
         C{P008::ScrollShortDress, "shortdress", 2, "shortdress",
-          "05_dressUp/07_shortDress/shortDressThumb/0", "shortDress", kStarsLarge, 0.0f, none, false,
-          &g_flagShortDress},
-        C{P008::ScrollLongDress, "longdress", 2, "longdress", "05_dressUp/08_longDress/longDressThumb/0",
-          "longDress", kStarsLarge, 0.0f, none, false, &g_flagLongDress},
-        C{P008::ScrollShoes, "shoes", 2, "shoe", "05_dressUp/09_shoe/shoeThumb/0", "shoe", kStarsSmall,
-          kSmallStarsSec, engine::Vec2(0.0f, -80.0f), false, &g_flagShoes},
+          "05_dressUp/07_shortDress/shortDressThumb/0", "shortDress", kStarsLarge, 0.0f, none,
+          false, &g_flagShortDress},
+        C{P008::ScrollLongDress, "longdress", 2, "longdress",
+          "05_dressUp/08_longDress/longDressThumb/0", "longDress", kStarsLarge, 0.0f, none, false,
+          &g_flagLongDress},
+        C{P008::ScrollShoes, "shoes", 2, "shoe", "05_dressUp/09_shoe/shoeThumb/0", "shoe",
+          kStarsSmall, kSmallStarsSec, engine::Vec2(0.0f, -80.0f), false, &g_flagShoes},
         C{P008::ScrollNecklace, "necklace", 3, "necklace", "05_dressUp/11_necklace/necklaceThumb/0",
-          "necklace", kStarsSmall, kSmallStarsSec, engine::Vec2(0.0f, 20.0f), true, &g_flagNecklace},
+          "necklace", kStarsSmall, kSmallStarsSec, engine::Vec2(0.0f, 20.0f), true,
+          &g_flagNecklace},
         C{P008::ScrollEarings, "earings", 3, "earings", "05_dressUp/12_earring/earringThumb/0",
           "earring", kStarsSmall, kSmallStarsSec, none, true, &g_flagEarings},
         C{P008::ScrollBracelet, "bracelet", 3, "bracelet", "05_dressUp/13_bracelet/braceletThumb/0",
           "bracelet", kStarsSmall, kSmallStarsSec, none, true, &g_flagBracelet},
-        C{P008::ScrollProp, "prop", 3, "prop", "05_dressUp/14_prop/propThumb/0", "prop", kStarsSmall,
-          kSmallStarsSec, engine::Vec2(-120.0f, -80.0f), true, &g_flagProp},
+        C{P008::ScrollProp, "prop", 3, "prop", "05_dressUp/14_prop/propThumb/0", "prop",
+          kStarsSmall, kSmallStarsSec, engine::Vec2(-120.0f, -80.0f), true, &g_flagProp},
     };
 }
 
@@ -112,11 +114,12 @@ void P008::onEnterTransitionDidFinish()
     if (m_potion && !m_magicDone) {
         KTSprite* potion = m_potion;
         const engine::Vec2 home = potion->getSavedPosition();
-        engine::Action* bob = potion->runAction(engine::RepeatForever::create(engine::Sequence::create({
-            engine::DelayTime::create(3.0f),
-            engine::MoveTo::create(0.3f, home + engine::Vec2(0.0f, 20.0f)),
-            engine::MoveTo::create(0.3f, home),
-        })));
+        engine::Action* bob =
+            potion->runAction(engine::RepeatForever::create(engine::Sequence::create({
+                engine::DelayTime::create(3.0f),
+                engine::MoveTo::create(0.3f, home + engine::Vec2(0.0f, 20.0f)),
+                engine::MoveTo::create(0.3f, home),
+            })));
         if (bob) bob->setTag(kTagBob);
     }
     Common::sound().play("Show:show_other_01");
@@ -160,8 +163,8 @@ void P008::dressHuman()
         if (shortDress) shortDress->setVisible(false);
     }
     const std::pair<const char*, std::string*> kWorn[] = {
-        {"shoe", &g_flagShoes},         {"tiara", &g_flagTiara},       {"necklace", &g_flagNecklace},
-        {"earring", &g_flagEarings},    {"bracelet", &g_flagBracelet}, {"prop", &g_flagProp}};
+        {"shoe", &g_flagShoes},      {"tiara", &g_flagTiara},       {"necklace", &g_flagNecklace},
+        {"earring", &g_flagEarings}, {"bracelet", &g_flagBracelet}, {"prop", &g_flagProp}};
     for (const auto& [name, record] : kWorn) {
         Outfit::putDefault(*record);
         Outfit::showItem(getModelSprite(name), *record);
@@ -170,8 +173,9 @@ void P008::dressHuman()
 
 void P008::clearOutfit()
 {
-    for (std::string* record : {&g_flagHair, &g_flagTiara, &g_flagShortDress, &g_flagLongDress, &g_flagShoes,
-                                &g_flagNecklace, &g_flagEarings, &g_flagBracelet, &g_flagProp}) {
+    for (std::string* record :
+         {&g_flagHair, &g_flagTiara, &g_flagShortDress, &g_flagLongDress, &g_flagShoes,
+          &g_flagNecklace, &g_flagEarings, &g_flagBracelet, &g_flagProp}) {
         record->clear();
     }
 }
@@ -230,7 +234,9 @@ void P008::moveScrollMenuIn()
         scroll->setEnabled(false, false);
         s_isFirstRun = false;
         std::vector<engine::FiniteTimeAction*> steps = {engine::DelayTime::create(kMenuWaitSec)};
-        if (first) steps.push_back(engine::MoveTo::create(kMenuFirstSlideSec, scroll->getFirstPagePosition()));
+        if (first)
+            steps.push_back(
+                engine::MoveTo::create(kMenuFirstSlideSec, scroll->getFirstPagePosition()));
         steps.push_back(engine::CallFunc::create([this, scroll] {
             moveModelToPage(0);
             scroll->setEnabled(true, false);
@@ -238,7 +244,8 @@ void P008::moveScrollMenuIn()
         scroll->runAction(engine::Sequence::create(steps));
     }
     if (!IS_CHINA_AUDIT)
-        Common::sound().play(KTUtils::createFileName("Dressup:dressup_common_", KTUtils::randomInt(2) + 1, 2, ""));
+        Common::sound().play(
+            KTUtils::createFileName("Dressup:dressup_common_", KTUtils::randomInt(2) + 1, 2, ""));
     if (m_nextButton) m_nextButton->setVisible(true);
     if (m_backButton) m_backButton->setVisible(true);
 }

@@ -144,10 +144,10 @@ private:
     void setMagicControlsVisible(bool visible);
 
     int m_scenePhase = 1;
-    KTSprite* m_potion = nullptr;       // child of the page at z 3
-    KTSprite* m_disc = nullptr;         // child of the page at z 3
-    KTSprite* m_magicBar = nullptr;     // child of the page at z 4
-    KTSprite* m_magicButton = nullptr;  // child of the page at z 4
+    KTSprite* m_potion = nullptr;      // child of the page at z 3
+    KTSprite* m_disc = nullptr;        // child of the page at z 3
+    KTSprite* m_magicBar = nullptr;    // child of the page at z 4
+    KTSprite* m_magicButton = nullptr; // child of the page at z 4
     engine::Rect m_dropRect;
     engine::Vec2 m_pourPoint;
     bool m_inDropRect = false;

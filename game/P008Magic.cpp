@@ -54,7 +54,8 @@ KTSprite* childSprite(engine::Node* node, const char* name)
 void fadeOutAndHide(engine::Node* node)
 {
     if (!node || !node->isVisible()) return;
-    node->runAction(engine::Sequence::create({engine::FadeOut::create(kFadeSec), engine::Hide::create()}));
+    node->runAction(
+        engine::Sequence::create({engine::FadeOut::create(kFadeSec), engine::Hide::create()}));
 }
 
 } // namespace
@@ -73,9 +74,11 @@ void P008::initMagicScene()
     Outfit::putDefault(g_flagHair);
     Outfit::dressHair(m_model, g_flagHair);
     Outfit::putDefault(g_flagMagicWater);
-    const std::pair<const char*, std::string*> kAccessories[] = {
-        {"tiara", &g_flagTiara}, {"necklace", &g_flagNecklace}, {"earring", &g_flagEarings},
-        {"bracelet", &g_flagBracelet}, {"prop", &g_flagProp}};
+    const std::pair<const char*, std::string*> kAccessories[] = {{"tiara", &g_flagTiara},
+                                                                 {"necklace", &g_flagNecklace},
+                                                                 {"earring", &g_flagEarings},
+                                                                 {"bracelet", &g_flagBracelet},
+                                                                 {"prop", &g_flagProp}};
     for (const auto& [name, record] : kAccessories) {
         if (!record->empty()) Outfit::showItem(getModelSprite(name), *record);
     }
@@ -132,16 +135,20 @@ void P008::initPotion()
     m_potion->noClickMoveEffect();
     m_potion->setMoveAble(true);
     m_potion->setRelativeMove(true);
-    m_potion->setOnTouchAble([this](engine::Node* n, KTTouchEvent* e) { return onPotionTouchAble(n, e); });
-    m_potion->setOnWillMoveTo([this](engine::Node* n, KTTouchEvent* e) { return onPotionWillMoveTo(n, e); });
-    m_potion->setOnTouchEnded([this](engine::Node* n, KTTouchEvent* e) { onPotionTouchEnded(n, e); });
+    m_potion->setOnTouchAble(
+        [this](engine::Node* n, KTTouchEvent* e) { return onPotionTouchAble(n, e); });
+    m_potion->setOnWillMoveTo(
+        [this](engine::Node* n, KTTouchEvent* e) { return onPotionWillMoveTo(n, e); });
+    m_potion->setOnTouchEnded(
+        [this](engine::Node* n, KTTouchEvent* e) { onPotionTouchEnded(n, e); });
 }
 
 void P008::initMagicControls()
 {
     KTLayerJson* controls = KTLayerJson::create(kMagicLayout);
     if (!controls) {
-        engine::logDebug("P008::initMagicControls", std::string("no controls from ") + kMagicLayout);
+        engine::logDebug("P008::initMagicControls",
+                         std::string("no controls from ") + kMagicLayout);
         return;
     }
     auto place = [this, controls](const char* name) -> KTSprite* {
@@ -217,7 +224,8 @@ void P008::playMagic()
     if (m_potion) m_potion->stopActionByTag(kTagBob);
     m_magicDone = true;
     auto at = [this](float seconds, const std::function<void()>& step) {
-        runAction(engine::Sequence::create({engine::DelayTime::create(seconds), engine::CallFunc::create(step)}));
+        runAction(engine::Sequence::create(
+            {engine::DelayTime::create(seconds), engine::CallFunc::create(step)}));
     };
     pourPotion();
     at(kPourParticleAtSec, [this] { startPourParticle(); });
@@ -243,16 +251,19 @@ void P008::pourPotion()
 void P008::startPourParticle()
 {
     if (!m_model) return;
-    m_model->setUserRef(MUtils::createParticle(this, m_potion, pourParticleFile(), false, kPourParticleOffset, 0.0f));
+    m_model->setUserRef(MUtils::createParticle(this, m_potion, pourParticleFile(), false,
+                                               kPourParticleOffset, 0.0f));
     Common::sound().play("Dressup:dressup_mgWater");
 }
 
 void P008::flyTrails()
 {
-    if (auto* pour = dynamic_cast<engine::ParticleSystem*>(m_model ? m_model->getUserRef() : nullptr))
+    if (auto* pour =
+            dynamic_cast<engine::ParticleSystem*>(m_model ? m_model->getUserRef() : nullptr))
         pour->stopSystem();
     // Only the curves the file has make trails.
-    const std::vector<MUtils::MovementList> curves = MUtils::readBezierActionPlist(kCurveFile, kCurveSec, false);
+    const std::vector<MUtils::MovementList> curves =
+        MUtils::readBezierActionPlist(kCurveFile, kCurveSec, false);
     const size_t count = std::min(curves.size(), static_cast<size_t>(kTrailCount));
     for (size_t i = 0; i < count; ++i) {
         engine::Node* trail = engine::Node::create();
@@ -263,13 +274,16 @@ void P008::flyTrails()
         trail->setUserObject(sparkle);
         std::vector<engine::FiniteTimeAction*> steps(curves[i].begin(), curves[i].end());
         steps.push_back(engine::CallFunc::create([trail] {
-            if (auto* done = dynamic_cast<engine::ParticleSystem*>(trail->getUserObject())) done->stopSystem();
+            if (auto* done = dynamic_cast<engine::ParticleSystem*>(trail->getUserObject()))
+                done->stopSystem();
             trail->setVisible(false);
         }));
         trail->runAction(engine::Sequence::create(steps));
         m_trails.push_back(trail);
     }
-    if (m_model) m_model->setUserRef(MUtils::createParticle(m_model, kChangeStars, false, engine::Vec2::ZERO, 0.0f));
+    if (m_model)
+        m_model->setUserRef(
+            MUtils::createParticle(m_model, kChangeStars, false, engine::Vec2::ZERO, 0.0f));
     Common::sound().play("Dressup:dressup_star01");
     if (m_potion) {
         const engine::Size size = m_potion->getContentSize();
@@ -305,16 +319,19 @@ void P008::changeBody()
 
 void P008::finishMagic()
 {
-    if (auto* stars = dynamic_cast<engine::ParticleSystem*>(m_model ? m_model->getUserRef() : nullptr))
+    if (auto* stars =
+            dynamic_cast<engine::ParticleSystem*>(m_model ? m_model->getUserRef() : nullptr))
         stars->stopSystem();
     for (KTSprite* node : {m_potion, m_disc}) {
         if (node)
-            node->runAction(engine::Sequence::create({engine::MoveBy::create(kLeaveSec, kBottleLeave), engine::Hide::create()}));
+            node->runAction(engine::Sequence::create(
+                {engine::MoveBy::create(kLeaveSec, kBottleLeave), engine::Hide::create()}));
     }
     m_magicControlsGone = true;
     for (KTSprite* node : {m_magicButton, m_magicBar}) {
         if (node)
-            node->runAction(engine::Sequence::create({engine::MoveBy::create(kLeaveSec, kControlsLeave), engine::Hide::create()}));
+            node->runAction(engine::Sequence::create(
+                {engine::MoveBy::create(kLeaveSec, kControlsLeave), engine::Hide::create()}));
     }
     runAction(engine::Sequence::create({
         engine::DelayTime::create(kLeaveSec + kMenuDelaySec),

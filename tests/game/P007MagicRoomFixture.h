@@ -139,10 +139,12 @@ protected:
     {
         KTSprite* wand = m_page->getWand();
         ASSERT_NE(wand, nullptr);
-        const engine::Vec2 tip = m_page->getLayoutNode("mgWand")->getChildByName("star_pos")->convertToWorldSpace(
-            engine::Vec2::ZERO);
+        const engine::Vec2 tip = m_page->getLayoutNode("mgWand")
+                                     ->getChildByName("star_pos")
+                                     ->convertToWorldSpace(engine::Vec2::ZERO);
         const engine::Vec2 fire =
-            m_page->getLayoutNode("fire")->convertToWorldSpace(engine::Vec2::ZERO) + engine::Vec2(0.0f, 80.0f);
+            m_page->getLayoutNode("fire")->convertToWorldSpace(engine::Vec2::ZERO) +
+            engine::Vec2(0.0f, 80.0f);
         // The wand first jumps to the finger plus (-50, 50).
         drag(wand, centreOf(wand) + (fire - tip) + engine::Vec2(50.0f, -50.0f));
     }

@@ -11,7 +11,8 @@ namespace {
 
 bool endsWith(const std::string& text, const std::string& tail)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 } // namespace
@@ -43,7 +44,8 @@ TEST_F(MagicRoomFixture, TheDrawnRecipeFillsTheColumnAndTheSpoonWater)
     }
     // The hint points at the first ingredient still wanted, then at the pot.
     KTSprite* first = m_page->getIngredient(names[0]);
-    const engine::Vec2 need = first->convertToWorldSpaceAR(engine::Vec2::ZERO) + engine::Vec2(0.0f, 60.0f);
+    const engine::Vec2 need =
+        first->convertToWorldSpaceAR(engine::Vec2::ZERO) + engine::Vec2(0.0f, 60.0f);
     EXPECT_NEAR(m_page->needPoint().x, need.x, 0.01f);
     EXPECT_NEAR(m_page->needPoint().y, need.y, 0.01f);
     m_stage->stepSeconds(4.1f);
@@ -223,7 +225,8 @@ TEST_F(MagicRoomFixture, TheSpoonStirsOnlyBeforeAndBottlesOnlyAfterStirring)
     // Before stirring: the bottle is not a target, wherever it is.
     m_page->getDish()->setPosition(engine::Vec2(130.0f, 200.0f));
     const engine::Vec2 grab(50.0f, 70.0f);
-    const engine::Vec2 corner(spoon->getContentSize().width / 2.0f, spoon->getContentSize().height / 2.0f);
+    const engine::Vec2 corner(spoon->getContentSize().width / 2.0f,
+                              spoon->getContentSize().height / 2.0f);
     const engine::Vec2 onBottle = centreOf(bottle) + corner + grab - engine::Vec2(20.0f, 20.0f);
     drag(spoon, onBottle);
     EXPECT_FALSE(m_page->isStirred());
@@ -237,7 +240,7 @@ TEST_F(MagicRoomFixture, TheSpoonStirsOnlyBeforeAndBottlesOnlyAfterStirring)
     EXPECT_FALSE(spoon->isVisible());
     EXPECT_TRUE(m_page->getLayoutSpoon()->isVisible());
     EXPECT_NE(spoon->getActionByTag(1000), nullptr); // circling in the pot
-    m_stage->stepSeconds(6.0f); // the stirring ends, the dish comes in
+    m_stage->stepSeconds(6.0f);                      // the stirring ends, the dish comes in
     EXPECT_EQ(spoon->getActionByTag(1000), nullptr);
     EXPECT_TRUE(m_page->getLayoutSpoon()->getChildByName("mgwater01")->isVisible());
     EXPECT_TRUE(spoon->isInvisibleTouchAble());
@@ -257,7 +260,8 @@ TEST_F(MagicRoomFixture, TheSpoonStirsOnlyBeforeAndBottlesOnlyAfterStirring)
     EXPECT_EQ(g_flagMagicWater, water);
     KTSprite* result = m_page->getResultBottle();
     EXPECT_TRUE(result->isVisible());
-    EXPECT_TRUE(endsWith(result->getSpriteFileName(), water + ".png")) << result->getSpriteFileName();
+    EXPECT_TRUE(endsWith(result->getSpriteFileName(), water + ".png"))
+        << result->getSpriteFileName();
     m_stage->stepSeconds(1.2f);
     EXPECT_TRUE(m_page->isBottled());
     EXPECT_TRUE(m_page->getNextButton()->isVisible());

@@ -43,7 +43,8 @@ protected:
         test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
         for (GameNumber number : {GameNumber::Makeup, GameNumber::ShowHuman}) {
             m_standIns.push_back(std::make_unique<PLoader::ScopedOverride>(
-                number, [](void*) { return engine::Scene::create(); }, PLoader::AsyncLoadFunction()));
+                number, [](void*) { return engine::Scene::create(); },
+                PLoader::AsyncLoadFunction()));
         }
     }
 
@@ -59,7 +60,8 @@ protected:
     static void clearRecord()
     {
         Outfit::clearMermaid();
-        for (std::string* record : {&g_flagShortDress, &g_flagLongDress, &g_flagShoes, &g_flagMagicWater})
+        for (std::string* record :
+             {&g_flagShortDress, &g_flagLongDress, &g_flagShoes, &g_flagMagicWater})
             record->clear();
     }
 
@@ -306,9 +308,11 @@ TEST_F(HumanPageFixture, OnlyTheCurvesTheFileHasMakeTrails)
     for (const Case& c : cases) {
         test::TemporaryFolder folder;
         ASSERT_TRUE(folder.make("curves"));
-        folder.writeFile("bezier/dressup.plist",
-                         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
-                             points + "<key>curves</key><array>" + c.curves + "</array></dict></plist>\n");
+        folder.writeFile(
+            "bezier/dressup.plist",
+            std::string(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
+                points + "<key>curves</key><array>" + c.curves + "</array></dict></plist>\n");
         files->addSearchPath(folder.path().string(), true);
         files->purgeCachedEntries();
         buildPage();
@@ -324,6 +328,19 @@ TEST_F(HumanPageFixture, OnlyTheCurvesTheFileHasMakeTrails)
         if (c.trails > 0) EXPECT_FALSE(m_page->getTrails().front()->isVisible()) << c.name;
         clearRecord();
     }
+}
+
+TEST_F(HumanPageFixture, APhotoBeforeTheTransformationLeavesTheMagicControlsOutAndTheMenuAway)
+{
+    buildPage();
+    m_page->onSnapshotBefore();
+    EXPECT_FALSE(m_page->getMagicButton()->isVisible());
+    EXPECT_FALSE(m_page->getMagicBar()->isVisible());
+    m_page->onSnapshotAfter();
+    m_page->onSnapshotClosed();
+    EXPECT_TRUE(m_page->getMagicButton()->isVisible());
+    EXPECT_TRUE(m_page->getMagicBar()->isVisible());
+    EXPECT_FALSE(m_page->getMenuLayer()->isVisible()); // still waiting below the screen
 }
 
 } // namespace humantest
