@@ -8,7 +8,8 @@ class GameApplication;
 class JavaSideStandIn;
 
 // Plays the game without a display: the director draws into the headless view at the
-// options' frame size, the clock is manual and moves 1/60 s a frame, and a round script
+// options' frame size (only the frames a shot looks at, unless KT_DRAW_EVERY_FRAME=1; the
+// game runs every frame alike), the clock is manual and moves 1/60 s a frame, and a round script
 // drives the game (the committed round unless KT_ROUND names another), with its shots and
 // contact sheet written to out/. Questions the script does not answer are answered "Y".
 class HeadlessRunner {
@@ -21,7 +22,9 @@ public:
 private:
     void useFreshStore();
     float stepFrame();
+    void settleBackgroundWork();
     bool saveFrame(const std::string& path);
+    void reportSpeed(double wallSeconds) const;
 
     GameApplication& m_app;
     JavaSideStandIn& m_javaSide;

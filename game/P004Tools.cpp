@@ -279,7 +279,10 @@ void P004::liftTool(Tool& tool, engine::Touch* touch, float seconds)
     node->setLocalZOrder(node->getSavedZOrder() + kZLifted);
     if (touch && node->getParent()) {
         const engine::Vec2 at = node->getParent()->convertToNodeSpace(touch->getLocation()) + dragOffset(tool);
-        if (seconds > 0.0f) node->runAction(engine::MoveTo::create(seconds, at));
+        // A move by the distance, not to the point: the finger may go on while the tool lifts,
+        // and the steps it makes meanwhile add to the lift instead of being overwritten.
+        if (seconds > 0.0f)
+            node->runAction(engine::MoveBy::create(seconds, at - node->getPosition()));
         else node->setPosition(at);
     }
     setSpriteBrush(tool);

@@ -58,16 +58,20 @@ bool ToolMenu::build(engine::Node* owner, int zOrder, const char* prefix, int pa
     for (int page = 1; page <= pageCount; ++page) {
         KTLayerJson* layout = KTLayerJson::create(pageFile(prefix, page));
         if (!layout) engine::logDebug("ToolMenu::build", "no tool page " + pageFile(prefix, page));
-        KTLayer* content = layout ? static_cast<KTLayer*>(layout) : KTLayer::create();
-        if (!content) continue;
+        // Each page lies centred in a slot of the visible width, so its tools keep their
+        // design places on every screen shape. The scroll layer places a slot by its anchor.
+        KTLayer* slot = KTLayer::create();
+        if (!slot) continue;
+        slot->setAnchorPoint(engine::Vec2::ZERO);
+        slot->setContentSize(engine::Size(visibleSize.width, kMenuHeight));
         if (layout) {
             if (engine::Node* bar = layout->getSubNode("bottomBar")) bar->setVisible(false);
+            layout->setAnchorPoint(engine::Vec2::ZERO);
+            layout->setPosition((visibleSize.width - kPageWidth) / 2.0f, 0.0f);
+            slot->addChild(layout);
         }
-        // The scroll layer places an item by its anchor: a page's tools are drawn from its
-        // lower-left corner.
-        content->setAnchorPoint(engine::Vec2::ZERO);
         m_pages.push_back(layout);
-        if (KTScrollItem* item = KTScrollItem::create(content, visibleSize.width, kMenuHeight))
+        if (KTScrollItem* item = KTScrollItem::create(slot, visibleSize.width, kMenuHeight))
             items.push_back(item);
     }
 

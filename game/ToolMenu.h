@@ -19,11 +19,12 @@ class KTTrackBar;
 
 // The paged tool menu of the face-care pages (spa and makeup): a layer at the bottom of the
 // screen with the bottom bar, a horizontal scroll layer whose items are the numbered tool
-// page layouts (one page each, the visible width wide and 158 high, not clipped) and a track
-// bar that shows the page. The page that owns it hooks the scroll layer's callbacks.
+// page layouts (one page each in a slot the visible width wide and 158 high, not clipped,
+// the layout centred in it) and a track bar that shows the page. The page that owns it hooks the scroll layer's callbacks.
 class ToolMenu {
 public:
     static constexpr float kMenuHeight = 158.0f;
+    static constexpr float kPageWidth = 768.0f; // the width the tool pages are drawn in
     static constexpr const char* kBottomBarFile = "base/bottomBar001.png";
     static constexpr const char* kLayerName = "scroll_menu_layer";
 

@@ -132,6 +132,22 @@ public:
     [[nodiscard]] bool isEnded() const { return m_ended; }
     // One frame of `dt` seconds (see the class note).
     void mainLoop(float dt);
+
+    // ---- drawing on demand (headless runners) ----
+    // While on, a frame visits the scene without drawing the screen and leaves its end (the
+    // commands queued outside the visit, the texture cache's answers, the audio update, the
+    // release pool) to the start of the next frame, so that drawFrameNow() between two frames
+    // draws exactly the picture that frame would have drawn. Game logic runs as before.
+    // Switching it off ends the frame left open. Drawing must be enabled for a picture.
+    void setDrawOnDemand(bool onDemand);
+    [[nodiscard]] bool isDrawOnDemand() const { return m_drawOnDemand; }
+    // Draws the frame just run onto the screen; false when no frame is open or nothing can
+    // be drawn (no view, drawing off, no scene).
+    bool drawFrameNow();
+    // Ends the frame left open (nothing when none is). The runner calls it before it moves
+    // the clock on, so the frame's end sees the time of its frame; the next mainLoop calls
+    // it otherwise.
+    void finishFrame();
     // Frames run so far (those that did something).
     [[nodiscard]] uint64_t getFrameCount() const { return m_frameCount; }
 
@@ -168,8 +184,8 @@ private:
     void replaceDirectly(Scene* next);
     void startTransition(TransitionFade* transition);
     void updateViewport();
-    // Visits the running scene with the renderer and executes its commands.
-    void drawScene();
+    // Visits the running scene, with the renderer when the screen is drawn.
+    void drawScene(bool drawScreen);
     // The headless view follows the drawing switch and the frame size; a window is left alone.
     void updateViewSize();
     // The renderer's screen: the view's framebuffer, the viewport, the design projection.
@@ -212,6 +228,8 @@ private:
     bool m_noGL = false;                       // making the view failed; not tried again
     bool m_drawingEnabled = false;
     Color4F m_clearColor = Color4F::BLACK;
+    bool m_drawOnDemand = false;
+    bool m_frameOpen = false; // on demand: a frame's end is still to run
 };
 
 } // namespace engine

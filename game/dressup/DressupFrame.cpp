@@ -142,12 +142,20 @@ void DressupFrame::initScrollMenu()
         const std::string file = ToolMenu::pageFile(getMenuPrefix(), page);
         KTLayerJson* layout = KTLayerJson::create(file);
         if (!layout) engine::logDebug("DressupFrame::initScrollMenu", "no menu page " + file);
-        // A page that cannot be read keeps its place, so the pages keep their numbers.
-        KTLayer* content = layout ? static_cast<KTLayer*>(layout) : KTLayer::create();
-        if (!content) continue;
-        if (layout) initBottomBtn(layout, page);
-        content->setAnchorPoint(engine::Vec2::ZERO);
-        if (KTScrollItem* item = KTScrollItem::create(content, m_visibleSize.width, kMenuItemHeight))
+        // Each page lies centred in a slot of the visible width, so its buttons keep their
+        // design places on every screen shape; a page that cannot be read leaves its slot
+        // empty, so the pages keep their numbers.
+        KTLayer* slot = KTLayer::create();
+        if (!slot) continue;
+        slot->setAnchorPoint(engine::Vec2::ZERO);
+        slot->setContentSize(engine::Size(m_visibleSize.width, kMenuItemHeight));
+        if (layout) {
+            initBottomBtn(layout, page);
+            layout->setAnchorPoint(engine::Vec2::ZERO);
+            layout->setPosition((m_visibleSize.width - kMenuPageWidth) / 2.0f, 0.0f);
+            slot->addChild(layout);
+        }
+        if (KTScrollItem* item = KTScrollItem::create(slot, m_visibleSize.width, kMenuItemHeight))
             items.push_back(item);
     }
 

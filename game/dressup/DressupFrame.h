@@ -61,6 +61,7 @@ public:
     static constexpr int kZThumbRow = 2;
     static constexpr int kZMenu = 3;
     static constexpr float kMenuItemHeight = 158.0f;
+    static constexpr float kMenuPageWidth = 768.0f; // the width the menu pages are drawn in
     static constexpr float kMenuScrollHeight = 120.0f;
     static constexpr float kStripHeight = 130.0f;
     static constexpr float kThumbWidth = 80.0f;

@@ -2,6 +2,7 @@
 // a folder of its own and leaves its shots and contact sheet there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,67 @@ TEST_F(HeadlessRun, PlaysTheRoundAndWritesItsShotsAndContactSheet)
     EXPECT_EQ(sheet.width, ContactSheet::sheetWidth(2));
     EXPECT_EQ(sheet.height, ContactSheet::sheetHeight(2));
     EXPECT_TRUE(fs::is_directory(m_folder / "out" / "album"));
+}
+
+// The game runs every frame either way; drawn on demand, only the frames the shots look at
+// are drawn. The round walks the splash, the welcome page and a page change through the
+// loading page (preloads, fades, timelines, bobbing buttons and their random delays), and
+// every shot must come out the same as when every frame is drawn.
+TEST_F(HeadlessRun, ShotsDrawnOnDemandAreTheShotsOfARoundDrawnEveryFrame)
+{
+    writeRound("wait 0.5\nshot splash\n"
+               "waitscene 6\nwait 1\nshot welcome\n"
+               "tap 384 399\nwait 0.3\nshot pressed\n"
+               "waitscene 8\nwait 1\nshot loading\n"
+               "waitscene 8\nwait 1.6\nshot next-page\n");
+    const char* shots[] = {"splash", "welcome", "pressed", "loading", "next-page"};
+    const std::string size = " KT_ROUND=round.txt KT_PLAY_SIZE=72x128";
+    ASSERT_EQ(run("KT_DRAW_EVERY_FRAME=1" + size), 0) << log();
+    EXPECT_NE(log().find("drawing every frame"), std::string::npos) << log();
+    const std::string everyFrameLog = log();
+    std::error_code ec;
+    fs::rename(m_folder / "out", m_folder / "every-frame", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(run(size.substr(1)), 0) << log();
+    EXPECT_NE(log().find("drawing the frames shots look at"), std::string::npos) << log();
+
+    // The same frames ran: the game's own pace did not follow the drawing.
+    const auto framesLine = [](const std::string& text) {
+        const size_t at = text.find(" frames, ");
+        const size_t start = text.rfind("play: ", at);
+        return at == std::string::npos ? std::string() : text.substr(start, at - start);
+    };
+    EXPECT_FALSE(framesLine(everyFrameLog).empty()) << everyFrameLog;
+    EXPECT_EQ(framesLine(log()), framesLine(everyFrameLog));
+
+    bool sawDifferentShots = false;
+    engine::Image::Buffer first;
+    for (const char* name : shots) {
+        SCOPED_TRACE(name);
+        engine::Image::Buffer drawn;
+        engine::Image::Buffer onDemand;
+        std::string error;
+        const std::string file = std::string(name) + ".png";
+        ASSERT_TRUE(engine::Image::decodeFile((m_folder / "every-frame" / file).string(), false,
+                                              drawn, error))
+            << error;
+        ASSERT_TRUE(
+            engine::Image::decodeFile((m_folder / "out" / file).string(), false, onDemand, error))
+            << error;
+        ASSERT_EQ(drawn.width, onDemand.width);
+        ASSERT_EQ(drawn.height, onDemand.height);
+        ASSERT_EQ(drawn.rgba.size(), onDemand.rgba.size());
+        int worst = 0;
+        for (size_t i = 0; i < drawn.rgba.size(); ++i)
+            worst = std::max(worst, std::abs(int(drawn.rgba[i]) - int(onDemand.rgba[i])));
+        EXPECT_LE(worst, 2);
+        if (first.rgba.empty()) {
+            first = drawn;
+        } else if (first.rgba != drawn.rgba) {
+            sawDifferentShots = true;
+        }
+    }
+    EXPECT_TRUE(sawDifferentShots) << "the round's shots should not all show the same picture";
 }
 
 TEST_F(HeadlessRun, ARoundThatCannotBeReadFailsTheRun)

@@ -2,8 +2,11 @@
 
 #include "engine/scene/ParticleSystem.h"
 #include "framework/layout/KTLayerJson.h"
+#include "engine/director/Director.h"
 #include "framework/touch/KTButton.h"
 #include "framework/touch/KTTrackBar.h"
+
+#include <string>
 
 namespace makeuptest {
 namespace {
@@ -120,6 +123,81 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReplaceCase{0, "sponge", RenderFoundation, {{250.0f, 700.0f}, {520.0f, 700.0f}}, true},
                       ReplaceCase{1, "eyeBrowBrush", RenderEyebrow, {{260.0f, 850.0f}, {520.0f, 850.0f}}, true},
                       ReplaceCase{2, "eyeShadowBrush", RenderEyeShadow, {{260.0f, 790.0f}, {520.0f, 790.0f}}, false}));
+
+namespace {
+
+// Where a tool paints: its draw point, or its centre.
+engine::Vec2 tipOf(P004* page, engine::Node* tool)
+{
+    engine::Node* at = page->getToolDrawPoint(tool);
+    if (!at) return tool->convertToWorldSpace(engine::Vec2(tool->getContentSize().width / 2.0f,
+                                                           tool->getContentSize().height / 2.0f));
+    return at->getParent()->convertToWorldSpace(at->getPosition());
+}
+
+struct LiftCase {
+    int page;
+    const char* tool;
+    RenderType type;
+    float strokeY; // design height of the layer's middle
+};
+
+} // namespace
+
+class MakeupLiftTest : public MakeupPageFixture, public ::testing::WithParamInterface<LiftCase> {};
+
+// A player does not wait for the picked tool to finish rising out of the menu: the finger
+// moves on at once. The tool still ends up under the finger as after a still lift, and paints
+// where its tip goes.
+TEST_P(MakeupLiftTest, AFingerMovingWhileTheToolLiftsKeepsTheToolUnderIt)
+{
+    const LiftCase& test = GetParam();
+    showMenuPage(test.page);
+    KTSprite* brush = tool(test.page, test.tool);
+    ASSERT_NE(brush, nullptr);
+    const engine::Vec2 from = centreOf(brush);
+
+    // A still lift: the finger waits until the tool has risen.
+    m_stage->touchDown(from);
+    m_stage->stepSeconds(0.45f);
+    const engine::Vec2 reach = tipOf(m_page, brush) - from;
+    m_stage->touchUp(from);
+    m_stage->stepSeconds(1.0f);
+    ASSERT_LT(centreOf(brush).distance(from), 1.0f); // back in the menu
+
+    // The finger sets off as soon as the tool starts to rise (0.2 s) and goes straight to
+    // where the tip reaches the layer.
+    m_stage->touchDown(from);
+    m_stage->stepSeconds(0.25f);
+    const engine::Vec2 target = engine::Vec2(300.0f, test.strokeY) - reach;
+    engine::Vec2 finger = from;
+    for (int i = 1; i <= 6; ++i) {
+        finger = from + (target - from) * (static_cast<float>(i) / 6.0f);
+        m_stage->touchMove(finger);
+        m_stage->stepSeconds(0.05f);
+    }
+    m_stage->stepSeconds(0.2f);
+    const engine::Vec2 moved = tipOf(m_page, brush) - finger;
+    EXPECT_NEAR(moved.x, reach.x, 2.0f);
+    EXPECT_NEAR(moved.y, reach.y, 2.0f);
+
+    for (int i = 1; i <= 10; ++i) {
+        finger = target + engine::Vec2(18.0f * static_cast<float>(i), 0.0f);
+        m_stage->touchMove(finger);
+        m_stage->stepSeconds(0.05f);
+    }
+    m_stage->touchUp(finger);
+    m_stage->stepSeconds(0.5f);
+    EXPECT_GT(paintedPixels(layer(test.type)), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, MakeupLiftTest,
+                         ::testing::Values(LiftCase{1, "eyeBrowBrush", RenderEyebrow, 850.0f},
+                                           LiftCase{3, "brush_02", RenderMascara, 800.0f},
+                                           LiftCase{6, "blusherBlink_02", RenderLipMatte, 576.0f}),
+                         [](const ::testing::TestParamInfo<LiftCase>& info) {
+                             return std::string(info.param.tool);
+                         });
 
 TEST_F(MakeupPageFixture, TheBrowColourChosenInItsListIsWhatTheBrushPaints)
 {
@@ -248,6 +326,34 @@ TEST_F(MakeupPageFixture, TheArrowHintRunsOnlyOnTheLastToolPage)
     EXPECT_GT(m_page->getArrowHint()->getNumberOfRunningActions(), 0u);
     showMenuPage(7);
     EXPECT_EQ(m_page->getArrowHint()->getNumberOfRunningActions(), 0u);
+}
+
+// A phone taller than the design (its screen shows less than the design's width): each tool
+// page lies centred in the visible width, so its tools stay where the design puts them.
+class TallMakeupPageFixture : public MakeupPageFixture {
+protected:
+    [[nodiscard]] engine::Size frameSize() const override { return {90.0f, 200.0f}; }
+};
+
+TEST_F(TallMakeupPageFixture, TheToolsOfEveryPageKeepTheirDesignPlaces)
+{
+    ASSERT_LT(engine::Director::getInstance()->getVisibleSize().width, 700.0f);
+    for (int page = 0; page < P004::kPageCount; ++page) {
+        showMenuPage(page);
+        KTLayerJson* layout = m_page->getPageLayout(page);
+        KTSprite* cotton = tool(page, "cotton");
+        ASSERT_NE(cotton, nullptr) << page;
+        ASSERT_EQ(cotton->getParent(), layout) << page;
+        const engine::Vec2 world = layout->convertToWorldSpace(cotton->getPosition());
+        EXPECT_NEAR(world.x, cotton->getPosition().x, 0.5f) << page;
+        EXPECT_NEAR(world.y, cotton->getPosition().y, 0.5f) << page;
+    }
+    // And a picked tool still paints where its tip goes.
+    showMenuPage(7);
+    KTSprite* lipstick = tool(7, "lipBlink_02");
+    ASSERT_NE(lipstick, nullptr);
+    paintWith(lipstick, kAcrossTheLips);
+    EXPECT_GT(paintedPixels(layer(RenderLipBlink)), 500);
 }
 
 } // namespace makeuptest

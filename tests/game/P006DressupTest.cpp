@@ -8,6 +8,7 @@
 #include "framework/touch/KTButton.h"
 #include "framework/touch/KTTrackBar.h"
 #include "skeleton/Skin.h"
+#include "tests/support/TemporaryContentRoot.h"
 
 namespace dressuptest {
 namespace {
@@ -319,6 +320,23 @@ TEST_F(DressupPageFixture, APhotoLeavesOutTheMenuAndTheStrip)
     EXPECT_TRUE(m_page->getThumbRow()->isVisible());
 }
 
+// A photo that cannot be taken (here: no frame layouts) never closes, so the menu and the
+// open strip come back at once instead of staying hidden.
+TEST_F(DressupPageFixture, AFailedPhotoBringsTheMenuAndTheStripBack)
+{
+    pressCategory("prop");
+    m_stage->stepSeconds(0.5f);
+    ASSERT_TRUE(m_page->isScrollThumbVisible());
+    test::TemporaryContentRoot empty;
+    ASSERT_TRUE(empty.install("nophoto"));
+    m_page->showSnapshot2(nullptr);
+    empty.remove();
+    EXPECT_EQ(m_page->getPhotoFrame(), nullptr);
+    EXPECT_TRUE(m_page->getMenuLayer()->isVisible());
+    EXPECT_TRUE(m_page->getThumbRow()->isVisible());
+    EXPECT_TRUE(m_page->getUiLayer()->isVisible());
+}
+
 TEST_F(DressupPageFixture, TheOnePieceAndTheWaistPieceWithShortDressExcludeEachOther)
 {
     m_page->doChangeFishDress("04");
@@ -479,6 +497,39 @@ TEST_F(DressupFirstEntryFixture, TheMenuGlidesInOnTheFirstEntryOnly)
     menu = m_page->getMenuScroll();
     EXPECT_FLOAT_EQ(menu->getPositionX(), menu->getFirstPagePosition().x);
     EXPECT_TRUE(menu->isEnabled());
+}
+
+} // namespace dressuptest
+
+namespace dressuptest {
+
+// On a narrower screen than the design (9:20) the menu pages lie centred in their slots, so
+// every category button is wholly on screen when its page shows.
+TEST_F(DressupPageFixture, EveryCategoryButtonShowsOnANarrowScreen)
+{
+    m_page = nullptr;
+    m_stage = m_game.start(45, 100);
+    KTUtils::start();
+    P006::s_isFirstRun = false;
+    m_page = buildPage();
+    ASSERT_NE(m_page, nullptr);
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    ASSERT_LT(visible.size.width, 700.0f);
+    const std::vector<std::vector<const char*>> pages = {
+        {"hair", "tiara"}, {"waist", "dress", "series", "tail"}, {"necklace", "earings", "bracelet", "prop"}, {"camera"}};
+    for (int page = 0; page < static_cast<int>(pages.size()); ++page) {
+        showMenuPage(page);
+        for (const char* key : pages[static_cast<size_t>(page)]) {
+            KTSprite* button = m_page->getCategoryButton(key);
+            ASSERT_NE(button, nullptr) << key;
+            const engine::Rect box = button->getBoundingBox();
+            const engine::Vec2 left = button->getParent()->convertToWorldSpace(box.origin);
+            const engine::Vec2 right = button->getParent()->convertToWorldSpace(
+                engine::Vec2(box.getMaxX(), box.getMaxY()));
+            EXPECT_GE(left.x, visible.getMinX()) << key;
+            EXPECT_LE(right.x, visible.getMaxX()) << key;
+        }
+    }
 }
 
 } // namespace dressuptest
