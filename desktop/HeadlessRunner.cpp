@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -50,6 +51,7 @@ HeadlessRunner::HeadlessRunner(GameApplication& app, JavaSideStandIn& javaSide, 
 int HeadlessRunner::run()
 {
     engine::Clock::useManualTime(true);
+    startClockOnToday();
     Director* director = Director::getInstance();
     director->setFrameSize(static_cast<float>(m_options.headlessWidth), static_cast<float>(m_options.headlessHeight));
     director->setDesignResolutionSize(GameApplication::kDesignWidth, GameApplication::kDesignHeight,
@@ -77,6 +79,7 @@ int HeadlessRunner::run()
     hooks.stepFrame = [this] { return stepFrame(); };
     hooks.saveFrame = [this](const std::string& path) { return saveFrame(path); };
     hooks.queueAnswer = [&dialogs](bool yes) { dialogs.queueAnswer(yes); };
+    hooks.topInset = RoundPlayer::bannerInset(m_javaSide);
 
     std::string round = m_options.roundPath;
     if (round.empty() && !m_options.roundWasGiven) round = RunOptions::findDefaultRound();
@@ -92,6 +95,20 @@ int HeadlessRunner::run()
     director->setDrawOnDemand(false);
     m_javaSide.setDialogAnswerer(nullptr);   // the dialogs go out of scope here
     return ok ? 0 : 1;
+}
+
+void HeadlessRunner::startClockOnToday()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return;
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    const std::time_t midnight = std::mktime(&local);
+    if (midnight == static_cast<std::time_t>(-1)) return;
+    engine::Clock::setMilliseconds(static_cast<int64_t>(midnight) * 1000 + engine::Clock::kManualStartMs);
 }
 
 // A headless round plays the program's first run every time: the stored flags of an earlier

@@ -168,6 +168,12 @@ std::string JavaSideStandIn::listFolder(const std::string& query) const
     return answer;
 }
 
+float JavaSideStandIn::getBannerHeight() const
+{
+    const engine::Size frame = engine::Director::getInstance()->getFrameSize();
+    return static_cast<float>(static_cast<int>(frame.width * kBannerHeightPerWidth));
+}
+
 std::string JavaSideStandIn::bannerSizeText() const
 {
     const engine::Size frame = engine::Director::getInstance()->getFrameSize();

@@ -99,6 +99,9 @@ public:
     // The pictures announced as saved to the album (action 17), in order.
     [[nodiscard]] const std::vector<std::string>& getAlbumPictures() const { return m_albumPictures; }
     [[nodiscard]] bool isBannerShown() const { return m_bannerShown; }
+    // The banner's height as reported to the game (pixels of the frame, which the page base
+    // takes as design units); 0 before the frame has a size.
+    [[nodiscard]] float getBannerHeight() const;
 
     // ---- answers ----
     // Queued; delivered at the next frame's tick (or by deliverPendingAnswers).

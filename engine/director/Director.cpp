@@ -91,25 +91,35 @@ void Director::replaceScene(Scene* scene)
         logDebug("Director::replaceScene", "the scene is already running");
         return;
     }
-    assignRetained(m_nextScene, scene);
+    // A direct replacement still waiting would never be seen: the newer change takes its
+    // place. A fade waiting its turn is kept, and so is everything before it.
+    if (!m_pendingScenes.empty() && !dynamic_cast<TransitionFade*>(m_pendingScenes.back())) {
+        m_pendingScenes.back()->release();
+        m_pendingScenes.pop_back();
+    }
+    scene->retain();
+    m_pendingScenes.push_back(scene);
 }
 
 bool Director::isInTransition() const
 {
     const auto* running = dynamic_cast<const TransitionFade*>(m_runningScene);
     if (running && !running->isFinished()) return true;
-    return dynamic_cast<const TransitionFade*>(m_nextScene) != nullptr;
+    return std::any_of(m_pendingScenes.begin(), m_pendingScenes.end(), [](const Scene* scene) {
+        return dynamic_cast<const TransitionFade*>(scene) != nullptr;
+    });
 }
 
 void Director::applyPendingScene()
 {
-    if (!m_nextScene) return;
+    if (m_pendingScenes.empty()) return;
     // A change asked for during a fade waits for its end.
     const auto* running = dynamic_cast<const TransitionFade*>(m_runningScene);
     if (running && !running->isFinished()) return;
 
-    Scene* next = m_nextScene;   // its reference moves to m_runningScene
-    m_nextScene = nullptr;
+    // One change per frame: a fade that starts now runs before the next one is looked at.
+    Scene* next = m_pendingScenes.front();   // its reference moves to m_runningScene
+    m_pendingScenes.pop_front();
     // Asked for while a fade was bringing it in: it already runs.
     if (next == m_runningScene) {
         next->release();
@@ -458,9 +468,10 @@ void Director::reset()
 
 void Director::dropScenes()
 {
-    Scene* next = m_nextScene;
-    m_nextScene = nullptr;
-    if (next) next->release();
+    std::deque<Scene*> pending;
+    pending.swap(m_pendingScenes);
+    for (Scene* next : pending)
+        next->release();
 
     Scene* running = m_runningScene;
     m_runningScene = nullptr;

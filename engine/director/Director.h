@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,11 @@ enum class ResolutionPolicy {
 //
 // Scene changes take effect at the start of the next frame. Direct replacement: the old
 // scene gets exit-starting, exit and clean-up and is released; the new one gets enter,
-// then enter-finished. A TransitionFade runs its own order (see TransitionFade.h). A change
-// asked for while a transition runs waits until the transition has finished.
+// then enter-finished. A TransitionFade runs its own order (see TransitionFade.h). Changes
+// wait in the order they were asked for: one asked for while a transition runs, or while a
+// fade is still waiting its turn, is carried out after it, never dropped. Only a direct
+// replacement still waiting gives way to the next change asked for before its frame (it
+// would never have been seen).
 //
 // Drawing. The director owns one renderer and one view. The view is made on first need
 // (getOpenGLView, the first frame with a scene, a render texture): a headless one unless the
@@ -70,8 +74,11 @@ public:
     // ---- scenes ----
     // The first scene, without a transition (a replacement when a scene already runs).
     void runWithScene(Scene* scene);
-    // Retains `scene`; it runs from the start of the next frame.
+    // Retains `scene`; it runs from the start of the next frame, or after the changes asked
+    // for before it.
     void replaceScene(Scene* scene);
+    // Changes asked for and not yet started.
+    [[nodiscard]] size_t getPendingSceneCount() const { return m_pendingScenes.size(); }
     // During a fade this is the transition scene.
     [[nodiscard]] Scene* getRunningScene() const { return m_runningScene; }
     // True while a fade runs or is about to start.
@@ -198,7 +205,7 @@ private:
     EventDispatcher* m_eventDispatcher = nullptr;   // retained
 
     Scene* m_runningScene = nullptr;           // retained
-    Scene* m_nextScene = nullptr;              // retained until it runs
+    std::deque<Scene*> m_pendingScenes;        // each retained until it runs
 
     Size m_frameSize{kDefaultFrameWidthPx, kDefaultFrameHeightPx};
     Size m_designSize{kDefaultDesignWidth, kDefaultDesignHeight};

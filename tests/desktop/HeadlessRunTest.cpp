@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include "bridge/KTUtils.h"
 #include "desktop/ContactSheet.h"
+#include "desktop/HeadlessRunner.h"
+#include "engine/platform/Clock.h"
 #include "engine/render/Image.h"
 #include "tests/support/TestStage.h"
 
@@ -30,9 +34,9 @@ protected:
     void TearDown() override { m_stage.reset(); }
 
     // Runs `play` in the folder with the environment given; returns its exit status.
-    int run(const std::string& environment)
+    int run(const std::string& environment, const std::string& display = "-u DISPLAY")
     {
-        const std::string command = "cd '" + m_folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+        const std::string command = "cd '" + m_folder.string() + "' && env -u WAYLAND_DISPLAY " + display + " " +
                                     "ASAN_OPTIONS=detect_leaks=0 " + environment + " '" +
                                     std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
         const int status = std::system(command.c_str());
@@ -153,6 +157,92 @@ TEST_F(HeadlessRun, ARoundThatCannotBeReadFailsTheRun)
     EXPECT_NE(run("KT_ROUND=no-such-round.txt KT_PLAY_SIZE=90x160"), 0);
     EXPECT_NE(log().find("cannot read the round no-such-round.txt"), std::string::npos) << log();
     EXPECT_FALSE(fs::exists(m_folder / "out" / "contact-sheet.png"));
+}
+
+} // namespace
+
+namespace {
+
+// Without its content the game would show black pages and still exit 0: it stops at once,
+// saying where it looked and how the content is made.
+TEST_F(HeadlessRun, AMissingOrEmptyContentRootStopsAtOnce)
+{
+    std::error_code ec;
+    fs::create_directories(m_folder / "empty", ec);
+    for (const std::string& root : {(m_folder / "none").string(), (m_folder / "empty").string()}) {
+        SCOPED_TRACE(root);
+        EXPECT_EQ(run("KT_CONTENT_ROOT='" + root + "' KT_PLAY_SIZE=90x160"), 2) << log();
+        const std::string text = log();
+        EXPECT_NE(text.find("the content root " + root + "/"), std::string::npos) << text;
+        EXPECT_NE(text.find("--target kt_content"), std::string::npos) << text;
+        EXPECT_EQ(text.find("cannot read"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(m_folder / "out" / "contact-sheet.png"));
+    }
+}
+
+// A display that cannot be opened: one line, then the round headless; when the window itself
+// was asked for (a timed close), a non-zero exit instead of a run without a window.
+TEST_F(HeadlessRun, ADisplayThatCannotBeOpenedFallsBackToHeadless)
+{
+    writeRound("wait 0.2\nshot start\n");
+    ASSERT_EQ(run("KT_DEMO=1 KT_ROUND=round.txt KT_PLAY_SIZE=90x160", "DISPLAY=:97"), 0) << log();
+    EXPECT_NE(log().find("the display :97 cannot be opened"), std::string::npos) << log();
+    EXPECT_NE(log().find("playing headless instead"), std::string::npos) << log();
+    EXPECT_TRUE(fs::exists(m_folder / "out" / "start.png"));
+
+    EXPECT_EQ(run("KT_DEMO=1 KT_PLAY_SECONDS=1", "DISPLAY=:97"), 1) << log();
+    EXPECT_EQ(log().find("window 432x768 open"), std::string::npos) << log();
+}
+
+// An out/ that takes no pictures is said once, not once a shot, and the run fails.
+TEST_F(HeadlessRun, AnOutFolderThatTakesNoPicturesIsReportedOnce)
+{
+    std::ofstream(m_folder / "out") << "a file where the folder should be";
+    writeRound("wait 0.1\nshot a\nshot b\nshot c\n");
+    EXPECT_EQ(run("KT_DEMO=1 KT_ROUND=round.txt KT_PLAY_SIZE=90x160"), 1) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("no picture can be written"), std::string::npos) << text;
+    EXPECT_NE(text.find("3 shots could not be written"), std::string::npos) << text;
+    for (const char* shot : {"out/a.png", "out/b.png", "out/c.png"})
+        EXPECT_EQ(text.find(shot), std::string::npos) << "a line for the shot " << shot << "\n" << text;
+}
+
+} // namespace
+
+namespace {
+
+// The headless round's clock is its own, but the date it shows is today's: a photo saved to
+// the album is named by the day it was taken, not by 1 January 1970.
+TEST(HeadlessClock, StartsOnTodaysDate)
+{
+    engine::Clock::useManualTime(true);
+    HeadlessRunner::startClockOnToday();
+    const std::string stamp = KTUtils::getSystemYMDHMS();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&now, &local), nullptr);
+    char today[16] = {};
+    ASSERT_GT(std::strftime(today, sizeof(today), "%Y%m%d", &local), 0u);
+    engine::Clock::reset();
+    EXPECT_EQ(stamp.substr(0, 8), today) << stamp;
+}
+
+} // namespace
+
+namespace {
+
+// The routine lines of every page change stay out of the run's output unless asked for.
+TEST_F(HeadlessRun, RoutineLogLinesOnlyWhenVerbose)
+{
+    writeRound("wait 4\n");
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "KT_LOG_VERBOSE=1" : "quiet");
+        ASSERT_EQ(run(std::string(verbose ? "KT_LOG_VERBOSE=1 " : "") + "KT_ROUND=round.txt KT_PLAY_SIZE=90x160"), 0)
+            << log();
+        const std::string text = log();
+        EXPECT_NE(text.find("-- APP TARGET Google --"), std::string::npos) << text; // other lines stay
+        EXPECT_EQ(text.find("release unused resource") != std::string::npos, verbose) << text;
+    }
 }
 
 } // namespace
