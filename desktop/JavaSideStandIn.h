@@ -14,7 +14,8 @@
 // It records every request with its code, tag and text; answers queries from a table that
 // tests and the runner can change (a few answers follow its own state: the banner's
 // visibility, the banner size from the screen, the folders, the directory listing);
-// answers yes/no and three-button dialogs and permission requests by a policy; and makes
+// answers yes/no and three-button dialogs and permission requests by a policy; answers the
+// AR camera with a copy of the picture it is handed; and makes
 // its own temporary and album folders, into which the game writes screenshots and album
 // pictures.
 //
@@ -114,6 +115,7 @@ public:
 private:
     void record(RequestKind kind, int code, int tag, const std::string& text);
     void answerDialog(int code, int tag, const std::string& text);
+    void answerCamera(int tag, const std::string& text);
     [[nodiscard]] std::string ownAnswer(int code, const std::string& text) const;
     [[nodiscard]] std::string listFolder(const std::string& query) const;
     [[nodiscard]] std::string bannerSizeText() const;
@@ -130,4 +132,5 @@ private:
     std::string m_temporaryFolder;
     std::string m_albumFolder;
     std::vector<std::string> m_albumPictures;
+    int m_cameraPictures = 0;               // AR camera pictures taken
 };

@@ -192,7 +192,7 @@ void DressupFrame::initBottomBtn(KTLayerJson* layout, int page)
     for (const Category& category : getCategories()) {
         if (category.menuPage == page) buttons.emplace_back(category.button, category.key);
     }
-    if (page == kMenuPageCount) buttons.emplace_back(kPhotoButton, kCameraKey);
+    if (page == kMenuPageCount) buttons.emplace_back(getPhotoButton(), kCameraKey);
     for (const auto& [name, key] : buttons) {
         KTSprite* button = layout->getSubSprite(name);
         if (!button) {

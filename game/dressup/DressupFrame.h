@@ -140,6 +140,8 @@ protected:
     [[nodiscard]] virtual const std::vector<Category>& getCategories() const = 0;
     [[nodiscard]] virtual const char* getBackgroundFile() const = 0;
     [[nodiscard]] virtual const char* getMenuPrefix() const = 0;
+    // The photo button's sprite on the last menu page.
+    [[nodiscard]] virtual const char* getPhotoButton() const { return kPhotoButton; }
     // Empties the page's categories of the outfit record.
     virtual void clearOutfit() = 0;
     // The page's own steps of choosing item `number` (pictures, exclusions).
