@@ -110,8 +110,8 @@ std::string openingRound()
     return text;
 }
 
-// The committed round from its start to the dress-up page's photo (its close button stands
-// where the frame of the shape puts it, so the round's touch of it holds at 16:9 only).
+// The committed round from its start to the dress-up page's photo (the round touches the
+// frame's close button where each frame has it, one of them off the screen at 4:3).
 std::string roundToThePhoto()
 {
     std::ifstream file(std::string(KT_SOURCE_DIR) + "/" + RunOptions::kDefaultRound);
