@@ -1,7 +1,11 @@
 #include "engine/base/Value.h"
 
+#include "engine/base/Log.h"
+
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace engine {
 
@@ -19,6 +23,19 @@ double parseNumber(const std::string& s)
     char* end = nullptr;
     const double v = std::strtod(begin, &end);
     return end == begin ? 0.0 : v;
+}
+
+// Numbers come from files: beyond the int range they keep the nearest end, and NaN reads 0
+// (cutting either to an int directly would be undefined), with one line saying so.
+int saturatedInt(double v)
+{
+    constexpr double kLowest = std::numeric_limits<int>::min();
+    constexpr double kHighest = std::numeric_limits<int>::max();
+    if (v > kLowest - 1.0 && v < kHighest + 1.0) return static_cast<int>(v);
+    const int kept = std::isnan(v) ? 0 : (v < 0.0 ? std::numeric_limits<int>::min()
+                                                   : std::numeric_limits<int>::max());
+    logDebug("Value::asInt", "number beyond the int range, reading", kept);
+    return kept;
 }
 
 } // namespace
@@ -64,8 +81,8 @@ int Value::asInt() const
     switch (m_type) {
     case Type::Boolean: return m_bool ? 1 : 0;
     case Type::Integer: return m_int;
-    case Type::Float: return static_cast<int>(m_double);
-    case Type::String: return static_cast<int>(parseNumber(m_string));
+    case Type::Float: return saturatedInt(m_double);
+    case Type::String: return saturatedInt(parseNumber(m_string));
     case Type::None:
     case Type::Vector:
     case Type::Map: return 0;

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] bool isNull() const { return m_type == Type::None; }
 
     [[nodiscard]] bool asBool() const;
+    // Reals and number texts are cut towards zero; beyond the int range they read as its
+    // nearest end and NaN as 0 (one log line).
     [[nodiscard]] int asInt() const;
     [[nodiscard]] float asFloat() const;
     [[nodiscard]] double asDouble() const;
