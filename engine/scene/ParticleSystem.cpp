@@ -87,7 +87,7 @@ BlendFunc readBlend(const ValueMap& dictionary, const std::string& nameForLog)
     const bool hasSource = dictionary.count("blendFuncSource") != 0;
     const bool hasDestination = dictionary.count("blendFuncDestination") != 0;
     if (!hasSource && !hasDestination) return blend;
-    // A factor out of an int's range is no blend factor: the check below logs it.
+    // A factor beyond an int's range reads as that factor's default (one line).
     const int source = wholeNumber(dictionary, "blendFuncSource", GL_SRC_ALPHA, nameForLog);
     const int destination =
         wholeNumber(dictionary, "blendFuncDestination", GL_ONE_MINUS_SRC_ALPHA, nameForLog);

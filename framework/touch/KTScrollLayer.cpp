@@ -119,7 +119,7 @@ void KTScrollLayer::computePageCount()
     const float pages = contentLength() / size;
     // Item positions come from layout files: a length no int page count can hold (or not a
     // number at all) is refused, and the strip shows everything as one page.
-    if (!(pages >= 0.0f && pages < kMaxPageCount)) {
+    if (!(std::fabs(pages) < kMaxPageCount)) {
         engine::logDebug("KTScrollLayer::computePageCount", "content length out of range, one page");
         m_pageCount = 1;
         return;
