@@ -12,6 +12,7 @@
 #include "engine/scene/MenuItemFont.h"
 #include "engine/scene/Scene.h"
 #include "game/Common.h"
+#include "game/EffectsTestPage.h"
 #include "widgets/QNModalDialog.h"
 
 namespace {
@@ -66,12 +67,18 @@ bool TestGameMenu::init()
 
     std::vector<engine::MenuItem*> items;
     float lastY = base;
-    for (int number = kFirstPage; number <= kLastPage; ++number) {
+    // The pages, then the effects page in the next place of the grid.
+    for (int number = kFirstPage; number <= kLastPage + 1; ++number) {
         const int column = (number - 1) % kColumns;
         const int row = (number - 1) / kColumns;
-        auto* item = engine::MenuItemFont::create(
-            Common::getGameName(number),
-            [this, number](engine::Ref* sender) { onMenuItemClick(sender, number); });
+        auto* item = number <= kLastPage
+                         ? engine::MenuItemFont::create(Common::getGameName(number),
+                                                        [this, number](engine::Ref* sender) {
+                                                            onMenuItemClick(sender, number);
+                                                        })
+                         : engine::MenuItemFont::create("Effects", [this](engine::Ref* sender) {
+                               onMenuItemEffectsClick(sender);
+                           });
         if (!item) continue;
         lastY = base - static_cast<float>(row) * kRowHeight;
         item->setPosition(engine::Vec2(
@@ -98,6 +105,11 @@ void TestGameMenu::onMenuItemClick(engine::Ref* /*sender*/, int number)
 {
     if (!PLoader::getLoader(number)) return; // 12 and any page not built in
     Loading::gotoScene(static_cast<GameNumber>(number), nullptr);
+}
+
+void TestGameMenu::onMenuItemEffectsClick(engine::Ref* /*sender*/)
+{
+    Loading::gotoScene(static_cast<GameNumber>(EffectsTestPage::kPageNumber), nullptr);
 }
 
 void TestGameMenu::onMenuItemBackClick(engine::Ref* /*sender*/)

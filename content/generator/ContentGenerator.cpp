@@ -1,6 +1,7 @@
 #include "content/generator/ContentGenerator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "content/generator/ContentReferences.h"
+#include "content/generator/ModelBuilder.h"
 #include "content/generator/PicturePainter.h"
 #include "content/generator/SoundMaker.h"
 #include "engine/render/FontFreeType.h"
@@ -26,13 +28,13 @@ constexpr size_t kPaintBatch = 64;
 constexpr int kParticleTextureSide = 32;
 constexpr const char* kExtraSoundList = "sounds.txt";
 
-enum class JobKind { Copy, Picture, AtlasPage, Sound };
+enum class JobKind { Copy, Picture, AtlasPage, Sound, Model };
 
 struct Job {
     JobKind kind = JobKind::Copy;
     std::string path;        // relative to the output root
     std::string description; // what the file is made from
-    std::string source;      // Copy: the source file; AtlasPage: the atlas text
+    std::string source;      // Copy: the source file; AtlasPage: the atlas text; Model: the glTF
     PictureSpec picture;     // Picture
 };
 
@@ -115,6 +117,7 @@ public:
 
 private:
     void collectSourceFile(const fs::path& file, const std::string& relative);
+    void collectModel(const std::string& text, const std::string& relative);
     void collectLists();
     void collectSounds();
     void wantPicture(const PictureSpec& spec);
@@ -186,6 +189,10 @@ void Run::collectSourceFile(const fs::path& file, const std::string& relative)
         m_errors.push_back("cannot read " + file.string());
         return;
     }
+    if (endsWith(relative, ModelBuilder::kSourceSuffix)) {
+        collectModel(text, relative);
+        return;
+    }
     Job copy;
     copy.kind = JobKind::Copy;
     copy.path = relative;
@@ -219,6 +226,19 @@ void Run::collectSourceFile(const fs::path& file, const std::string& relative)
         }
         if (!texture.empty()) m_particleTextures.push_back(texture);
     }
+}
+
+// A model description becomes the glTF file beside it (the description itself is not content).
+void Run::collectModel(const std::string& text, const std::string& relative)
+{
+    Job job;
+    job.kind = JobKind::Model;
+    job.path = relative.substr(0, relative.size() - std::strlen(ModelBuilder::kSourceSuffix)) +
+               ModelBuilder::kOutputSuffix;
+    job.source = ModelBuilder::build(text, relative, m_errors);
+    if (job.source.empty()) return;
+    job.description = "model " + hashText(text);
+    m_jobs[job.path] = job;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,7 +341,8 @@ bool Run::execute(ContentGenerator::Summary& summary)
     std::vector<const Job*> sounds;
     for (const auto& [path, job] : m_jobs) {
         switch (job.kind) {
-        case JobKind::Copy: ++summary.copies; break;
+        case JobKind::Copy:
+        case JobKind::Model: ++summary.copies; break;
         case JobKind::Picture:
         case JobKind::AtlasPage: ++summary.pictures; break;
         case JobKind::Sound: ++summary.sounds; break;
@@ -332,7 +353,8 @@ bool Run::execute(ContentGenerator::Summary& summary)
             continue;
         }
         switch (job.kind) {
-        case JobKind::Copy: copies.push_back(&job); break;
+        case JobKind::Copy:
+        case JobKind::Model: copies.push_back(&job); break;
         case JobKind::Picture:
         case JobKind::AtlasPage: pictures.push_back(&job); break;
         case JobKind::Sound: sounds.push_back(&job); break;
@@ -347,6 +369,13 @@ bool Run::execute(ContentGenerator::Summary& summary)
 
     bool ok = true;
     for (const Job* job : copies) {
+        if (job->kind == JobKind::Model) {
+            if (!writeFile(out / job->path, job->source.data(), job->source.size())) {
+                m_errors.push_back("cannot write " + job->path);
+                ok = false;
+            }
+            continue;
+        }
         fs::create_directories((out / job->path).parent_path(), ec);
         fs::copy_file(job->source, out / job->path, fs::copy_options::overwrite_existing, ec);
         if (ec) {

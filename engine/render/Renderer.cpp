@@ -286,9 +286,18 @@ void Renderer::render()
     if (frame.queues.empty()) return;
 
     pushRenderTarget(m_screenTarget);
+    resetDrawState();
     executeQueue(frame, 0);
+    resetDrawState();
     popRenderTarget();
     releaseFrame(frame);
+}
+
+void Renderer::resetDrawState()
+{
+    setBlendEquation(BlendEquation::Add);
+    setDepthTest(false);
+    setDepthWrite(true);
 }
 
 void Renderer::executeQueue(Frame& frame, size_t queue)
@@ -490,6 +499,30 @@ Rect Renderer::getViewport() const
     GLint box[4] = {};
     glGetIntegerv(GL_VIEWPORT, box);
     return toRect(box);
+}
+
+// ---------------------------------------------------------------------------------------------
+void Renderer::setBlendEquation(BlendEquation equation)
+{
+    glBlendEquation(toGLBlendEquation(equation));
+    m_blendEquation = equation;
+}
+
+void Renderer::setDepthTest(bool enabled)
+{
+    if (enabled) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    m_depthTest = enabled;
+}
+
+void Renderer::setDepthWrite(bool enabled)
+{
+    glDepthMask(enabled ? GL_TRUE : GL_FALSE);
+    m_depthWrite = enabled;
 }
 
 // ---------------------------------------------------------------------------------------------

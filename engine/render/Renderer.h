@@ -8,6 +8,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Mat4.h"
+#include "engine/render/BlendEquation.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/GL.h"
 #include "engine/render/RenderTarget.h"
@@ -94,6 +95,18 @@ public:
     void pushScissor(const Rect& pixels);
     void popScissor();
 
+    // Draw state a custom command sets for what follows it in the queue: every batch drawn
+    // after it uses the blend equation and the depth test and write set here, until another
+    // command sets them again. Each render() starts and ends with the normal state (add,
+    // depth test off, depth write on), so a command that forgets to put it back spoils
+    // nothing past its frame.
+    void setBlendEquation(BlendEquation equation);
+    [[nodiscard]] BlendEquation getBlendEquation() const { return m_blendEquation; }
+    void setDepthTest(bool enabled);
+    [[nodiscard]] bool isDepthTestEnabled() const { return m_depthTest; }
+    void setDepthWrite(bool enabled);
+    [[nodiscard]] bool isDepthWriteEnabled() const { return m_depthWrite; }
+
     // ---- statistics ----
     [[nodiscard]] size_t getDrawnBatches() const { return m_drawnBatches; }
     [[nodiscard]] size_t getDrawnVertices() const { return m_drawnVertices; }
@@ -158,6 +171,7 @@ private:
     void releaseFrame(Frame& frame);
     void bindTarget(const RenderTarget& target);
     bool ensureBuffers();
+    void resetDrawState();
 
     RenderTarget m_screenTarget;
     Frame m_pending;                     // collected since the last render()
@@ -170,6 +184,10 @@ private:
     GLuint m_indexBuffer = 0;
     std::vector<V3F_C4B_T2F> m_batchVertices; // staging of one draw call
     std::vector<uint16_t> m_batchIndices;
+
+    BlendEquation m_blendEquation = BlendEquation::Add;
+    bool m_depthTest = false;
+    bool m_depthWrite = true;
 
     size_t m_drawnBatches = 0;
     size_t m_drawnVertices = 0;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/3d/Camera.h"
 #include "engine/director/Director.h"
 
 namespace engine {
@@ -24,6 +25,16 @@ bool Scene::init()
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setIgnoreAnchorPointForPosition(true);
     return true;
+}
+
+Scene::~Scene()
+{
+    if (m_defaultCamera) m_defaultCamera->release();
+}
+
+void Scene::setDefaultCamera(Camera* camera)
+{
+    assignRetained(m_defaultCamera, camera);
 }
 
 } // namespace engine
