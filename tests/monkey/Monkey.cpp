@@ -16,7 +16,10 @@
 #include "engine/director/TransitionFade.h"
 #include "engine/platform/Clock.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
+#include "framework/touch/KTBase.h"
+#include "bridge/KTUtils.h"
 #include "game/PBase.h"
 #include "framework/layout/KTLayerJsonPreload.h"
 
@@ -32,7 +35,8 @@ constexpr const char* kNoPageLine = "Loading::gotoScene: no page registered for 
 // Game time the next page gets after a page was left, before the next visit starts.
 constexpr double kAfterLeaveSec = 1.0;
 
-// The page on stage: the running scene's page, or null during a change or before the first.
+// The game page on stage: the running scene's page, or null during a change or before the
+// launch has shown the first one.
 PBase* pageOnStage()
 {
     engine::Scene* scene = Director::getInstance()->getRunningScene();
@@ -40,11 +44,16 @@ PBase* pageOnStage()
     return dynamic_cast<PBase*>(scene->getChildren().front());
 }
 
+// A page change is under way: the loading flag, a fade, or a scene still holding a loading
+// layer (the flag drops a frame before the fade to the next page begins).
 bool isChanging()
 {
-    Director* director = Director::getInstance();
-    return Loading::s_isLoading || !director->getRunningScene() ||
-           dynamic_cast<engine::TransitionFade*>(director->getRunningScene()) != nullptr;
+    engine::Scene* scene = Director::getInstance()->getRunningScene();
+    if (Loading::s_isLoading || !scene || dynamic_cast<engine::TransitionFade*>(scene)) return true;
+    for (engine::Node* child : scene->getChildren()) {
+        if (dynamic_cast<Loading*>(child)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -168,8 +177,8 @@ engine::Scene* Monkey::arrive(int number)
     const double start = gameSeconds();
     while (gameSeconds() - start < m_options.arriveSec) {
         if (stepFrame() < 0.0f) return nullptr;
-        if (!isChanging() && pageOnStage() && director->getRunningScene() != before)
-            return director->getRunningScene();
+        // Not every registered page is a game page (debug pages are plain scenes).
+        if (!isChanging() && director->getRunningScene() != before) return director->getRunningScene();
     }
     return nullptr;
 }
@@ -196,8 +205,10 @@ void Monkey::playEvent()
 {
     const int kind = std::uniform_int_distribution<int>(0, 99)(m_random);
     std::string line;
-    if (kind < 55) {
+    if (kind < 30) {
         line = "tap " + randomPoint();
+    } else if (kind < 55) {
+        line = "tap " + targetPoint();
     } else if (kind < 80) {
         const int tenths = std::uniform_int_distribution<int>(1, 6)(m_random);
         line = "drag " + randomPoint() + " " + randomPoint() + " 0." + std::to_string(tenths);
@@ -215,6 +226,33 @@ void Monkey::playEvent()
     if (m_recent.size() > kRecentEvents) m_recent.erase(m_recent.begin());
     (void)m_player.play(RoundScript::parse(line));
     engine::AutoreleasePool::getInstance()->clear();
+}
+
+// The centre of a touch target on stage (a menu item, a clickable framework node), picked
+// at random, so small buttons get found as a player's finger finds them; a random point
+// when there is none.
+std::string Monkey::targetPoint()
+{
+    std::vector<engine::Vec2> targets;
+    if (engine::Scene* scene = Director::getInstance()->getRunningScene()) collectTargets(scene, targets);
+    if (targets.empty()) return randomPoint();
+    const engine::Vec2 at =
+        targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(m_random)];
+    return std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y));
+}
+
+void Monkey::collectTargets(engine::Node* node, std::vector<engine::Vec2>& out)
+{
+    for (engine::Node* child : node->getChildren()) {
+        if (!child->isVisible()) continue;
+        const KTBase* base = convertToKTBase(child);
+        if (dynamic_cast<engine::MenuItem*>(child) || (base && base->isClickAble())) {
+            const engine::Rect box = KTUtils::calculateAABBInWorld(child);
+            const engine::Vec2 centre(box.getMidX(), box.getMidY());
+            if (Director::getInstance()->getVisibleRect().containsPoint(centre)) out.push_back(centre);
+        }
+        collectTargets(child, out);
+    }
 }
 
 // A point of the visible part of the design area, in whole design units.

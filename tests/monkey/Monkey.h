@@ -12,13 +12,14 @@
 class JavaSideStandIn;
 
 namespace engine {
+class Node;
 class Scene;
 }
 
 // Random play over every registered page of the launched game, headless on a manual clock.
 // Each visit goes to a page as the debug page menu does (a page change through the loading
-// page), waits for it to be on stage, then plays random taps, drags, waits and now and then
-// the back or menu key until the page is left (the running scene changes), and lets the
+// page), waits for it to be on stage, then plays random taps (half of them on the touch
+// targets on stage), drags, waits and now and then the back or menu key until the page is left (the running scene changes), and lets the
 // change finish. Dialogs are answered yes or no at random. The pages are visited in turn,
 // from the registry as it stands when the run starts, until the events are spent.
 //
@@ -55,6 +56,8 @@ private:
     bool settleOnPage();
     void playEvent();
     std::string randomPoint();
+    std::string targetPoint();
+    static void collectTargets(engine::Node* node, std::vector<engine::Vec2>& out);
     float stepFrame();
     [[nodiscard]] double gameSeconds() const;
 
