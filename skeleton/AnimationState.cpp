@@ -200,6 +200,12 @@ void AnimationState::applyTrack(Skeleton& skeleton, size_t track)
             case TimelineKind::Shear:
             case TimelineKind::Color:
             case TimelineKind::TwoColor:
+            case TimelineKind::Deform:
+            case TimelineKind::IkConstraint:
+            case TimelineKind::TransformConstraint:
+            case TimelineKind::PathPosition:
+            case TimelineKind::PathSpacing:
+            case TimelineKind::PathMix:
                 break;
             }
             const uint32_t property = timeline.getPropertyId();

@@ -6,11 +6,12 @@
 
 namespace skeleton {
 
-enum class AttachmentType { Region, Mesh, BoundingBox, Point };
+enum class AttachmentType { Region, Mesh, BoundingBox, Point, Path, Clipping };
 
-// Something a slot can show or carry: a picture (region), a textured mesh, a hit polygon or a
-// point. Attachments live in skins (owned there) or, when made at run time, by whoever made
-// them; slots only point at them.
+// Something a slot can show or carry: a picture (region), a textured mesh, a hit polygon, a
+// point, a path for bones to follow or a polygon that clips what is drawn after it. Attachments
+// live in skins (owned there) or, when made at run time, by whoever made them; slots only point at
+// them.
 class Attachment {
 public:
     virtual ~Attachment() = default;

@@ -6,7 +6,9 @@
 namespace skeleton {
 
 class BoundingBoxAttachment;
+class ClippingAttachment;
 class MeshAttachment;
+class PathAttachment;
 class PointAttachment;
 class RegionAttachment;
 
@@ -27,6 +29,10 @@ public:
                                                                             std::string& error);
     virtual std::unique_ptr<PointAttachment> newPointAttachment(const std::string& name,
                                                                 std::string& error);
+    virtual std::unique_ptr<PathAttachment> newPathAttachment(const std::string& name,
+                                                              std::string& error);
+    virtual std::unique_ptr<ClippingAttachment> newClippingAttachment(const std::string& name,
+                                                                      std::string& error);
 };
 
 } // namespace skeleton

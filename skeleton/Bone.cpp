@@ -38,7 +38,13 @@ void Bone::setToSetupPose()
 
 void Bone::updateWorldTransform()
 {
-    const BoneLocal& l = m_local;
+    updateWorldTransformWith(m_local);
+}
+
+void Bone::updateWorldTransformWith(const BoneLocal& values)
+{
+    m_applied = values;
+    const BoneLocal& l = m_applied;
     const float sx = m_skeleton.getScaleX();
     const float sy = m_skeleton.getScaleY();
     // The local matrix: x axis at rotation + shearX, y axis at rotation + 90 + shearY.
@@ -139,6 +145,107 @@ void Bone::updateWorldTransform()
     m_b = b * sx;
     m_c = c * sy;
     m_d = d * sy;
+}
+
+void Bone::setWorldTransform(float a, float b, float c, float d, float worldX, float worldY)
+{
+    m_a = a;
+    m_b = b;
+    m_c = c;
+    m_d = d;
+    m_worldX = worldX;
+    m_worldY = worldY;
+}
+
+void Bone::rotateWorld(float degrees)
+{
+    const float cosine = cosDegrees(degrees);
+    const float sine = sinDegrees(degrees);
+    const float a = m_a, b = m_b, c = m_c, d = m_d;
+    m_a = cosine * a - sine * c;
+    m_b = cosine * b - sine * d;
+    m_c = sine * a + cosine * c;
+    m_d = sine * b + cosine * d;
+}
+
+namespace {
+
+// The matrix and origin of the space a bone's local values are in.
+struct ParentSpace {
+    float a, b, c, d, x, y;
+};
+
+ParentSpace parentSpaceOf(const Bone* parent, const Skeleton& skeleton)
+{
+    if (parent) {
+        return {parent->getA(), parent->getB(),      parent->getC(),
+                parent->getD(), parent->getWorldX(), parent->getWorldY()};
+    }
+    return {skeleton.getScaleX(), 0.0f,           0.0f, skeleton.getScaleY(),
+            skeleton.getX(),      skeleton.getY()};
+}
+
+} // namespace
+
+engine::Vec2 Bone::worldToParent(const engine::Vec2& world) const
+{
+    const ParentSpace p = parentSpaceOf(m_parent, m_skeleton);
+    const float det = p.a * p.d - p.b * p.c;
+    if (det == 0.0f) return engine::Vec2::ZERO;
+    const float x = world.x - p.x;
+    const float y = world.y - p.y;
+    return {(x * p.d - y * p.b) / det, (y * p.a - x * p.c) / det};
+}
+
+float Bone::worldToParentRotation(float worldDegrees) const
+{
+    const ParentSpace p = parentSpaceOf(m_parent, m_skeleton);
+    const float det = p.a * p.d - p.b * p.c;
+    if (det == 0.0f) return worldDegrees;
+    const float x = cosDegrees(worldDegrees);
+    const float y = sinDegrees(worldDegrees);
+    return engine::radiansToDegrees(std::atan2(y * p.a - x * p.c, x * p.d - y * p.b));
+}
+
+float Bone::parentDeterminant() const
+{
+    const ParentSpace p = parentSpaceOf(m_parent, m_skeleton);
+    return p.a * p.d - p.b * p.c;
+}
+
+void Bone::updateAppliedTransform()
+{
+    const ParentSpace p = parentSpaceOf(m_parent, m_skeleton);
+    const float det = p.a * p.d - p.b * p.c;
+    if (det == 0.0f) return; // a collapsed parent: nothing sensible to recover
+    const float inv = 1.0f / det;
+    const float x = m_worldX - p.x;
+    const float y = m_worldY - p.y;
+    BoneLocal& l = m_applied;
+    l.x = (x * p.d - y * p.b) * inv;
+    l.y = (y * p.a - x * p.c) * inv;
+    // The local matrix is the parent's inverse times the world matrix.
+    const float la = (p.d * m_a - p.b * m_c) * inv;
+    const float lb = (p.d * m_b - p.b * m_d) * inv;
+    const float lc = (p.a * m_c - p.c * m_a) * inv;
+    const float ld = (p.a * m_d - p.c * m_b) * inv;
+    // Decomposed with no x shear: x axis at `rotation` with length scaleX, y axis turned a
+    // further 90 + shearY degrees with length scaleY (negative when the matrix mirrors).
+    const float localDet = la * ld - lb * lc;
+    const float sign = localDet < 0.0f ? -1.0f : 1.0f;
+    l.shearX = 0.0f;
+    l.scaleX = std::sqrt(la * la + lc * lc);
+    if (l.scaleX > 0.0001f) {
+        l.rotation = engine::radiansToDegrees(std::atan2(lc, la));
+        l.scaleY = sign * std::sqrt(lb * lb + ld * ld);
+        const float dot = la * lb + lc * ld;
+        l.shearY = engine::radiansToDegrees(std::atan2(-dot * sign, std::fabs(localDet)));
+    } else {
+        l.scaleX = 0.0f;
+        l.scaleY = std::sqrt(lb * lb + ld * ld);
+        l.shearY = 0.0f;
+        l.rotation = engine::radiansToDegrees(std::atan2(ld, lb)) - 90.0f;
+    }
 }
 
 float Bone::getWorldRotationX() const

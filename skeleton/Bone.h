@@ -24,6 +24,25 @@ public:
     // Computes the world transform from the local pose and the parent's world transform
     // (the parent must be up to date).
     void updateWorldTransform();
+    // The same from other local values (a constraint's); they become the applied values.
+    void updateWorldTransformWith(const BoneLocal& values);
+    // The local values the world transform was last computed from. After a constraint has
+    // changed the world transform directly, updateAppliedTransform() works them out again
+    // from the world transform and the parent's, so children can follow.
+    [[nodiscard]] const BoneLocal& getApplied() const { return m_applied; }
+    void updateAppliedTransform();
+
+    // Constraints write the world transform directly.
+    void setWorldTransform(float a, float b, float c, float d, float worldX, float worldY);
+    // Turns the world axes by `degrees` about the bone's origin.
+    void rotateWorld(float degrees);
+    // A skeleton-space point in the space the bone's local values are in: the parent's space,
+    // or for a root the skeleton's (before its scale and position).
+    [[nodiscard]] engine::Vec2 worldToParent(const engine::Vec2& world) const;
+    // A skeleton-space direction (degrees) as an angle in that same space.
+    [[nodiscard]] float worldToParentRotation(float worldDegrees) const;
+    // The determinant of the parent-space matrix: negative when it mirrors.
+    [[nodiscard]] float parentDeterminant() const;
 
     // The local pose (position, rotation in degrees, scale, shear) relative to the parent.
     [[nodiscard]] BoneLocal& getLocal() { return m_local; }
@@ -51,6 +70,7 @@ private:
     Skeleton& m_skeleton;
     Bone* m_parent;
     BoneLocal m_local;
+    BoneLocal m_applied;
     float m_a = 1.0f;
     float m_b = 0.0f;
     float m_c = 0.0f;

@@ -10,6 +10,11 @@ struct EventData {
     int intValue = 0;
     float floatValue = 0.0f;
     std::string stringValue;
+    // A sound to play with the event ("audio"; empty: none), its volume 0..1 and its
+    // balance -1 (left) .. 1 (right).
+    std::string audioPath;
+    float volume = 1.0f;
+    float balance = 0.0f;
 };
 
 // One key of an animation's event timeline: the event, its time in the animation (seconds)
@@ -20,6 +25,8 @@ struct Event {
     int intValue = 0;
     float floatValue = 0.0f;
     std::string stringValue;
+    float volume = 1.0f;
+    float balance = 0.0f;
 };
 
 } // namespace skeleton

@@ -2,6 +2,10 @@
 
 #include "skeleton/Animation.h"
 #include "skeleton/SkeletonData.h"
+#include "skeleton/VertexAttachment.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace skeleton {
 
@@ -40,6 +44,31 @@ std::unique_ptr<Animation> JsonAnimationReader::read(const std::string& name, co
     m_fields.setContext(context);
     if (const Value* events = m_fields.array(map, "events")) {
         if (!readEvents(*events, timelines)) return nullptr;
+    }
+    m_fields.setContext(context);
+    const Value* deform = m_fields.object(map, "deform");
+    if (!deform) deform = m_fields.object(map, "ffd"); // the older name
+    if (deform && !readDeform(*deform, timelines)) return nullptr;
+    m_fields.setContext(context);
+    if (const Value* ik = m_fields.object(map, "ik")) {
+        if (!readIk(*ik, timelines)) return nullptr;
+    }
+    m_fields.setContext(context);
+    if (const Value* transform = m_fields.object(map, "transform")) {
+        if (!readTransform(*transform, timelines)) return nullptr;
+    }
+    m_fields.setContext(context);
+    if (const Value* paths = m_fields.object(map, "paths")) {
+        if (!readPaths(*paths, timelines)) return nullptr;
+    }
+    m_fields.setContext(context);
+    static constexpr const char* kKnown[] = {"bones",  "slots", "drawOrder", "draworder", "events",
+                                             "deform", "ffd",   "ik",        "transform", "paths"};
+    for (const auto& member : map.GetObject()) {
+        const std::string key = member.name.GetString();
+        if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown)) {
+            m_fields.skip("timelines " + quoted(key) + " (" + context + ")");
+        }
     }
     if (!m_fields.ok()) return nullptr;
     return std::make_unique<Animation>(name, std::move(timelines));
@@ -109,7 +138,8 @@ bool JsonAnimationReader::readBoneTimelines(const Value& bones, std::vector<Time
             } else if (type == "shear") {
                 kind = TimelineKind::Shear;
             } else {
-                return m_fields.fail("unknown bone timeline " + quoted(type));
+                m_fields.skip("bone timeline " + quoted(type) + " (" + m_fields.getContext() + ")");
+                continue;
             }
             if (!timelineEntry.value.IsArray())
                 return m_fields.fail(quoted(type) + " must be an array");
@@ -124,8 +154,9 @@ bool JsonAnimationReader::readBoneTimelines(const Value& bones, std::vector<Time
                 if (kind == TimelineKind::Rotate) {
                     values = {m_fields.number(key, "angle", 0.0f)};
                 } else {
-                    values = {m_fields.number(key, "x", fallback),
-                              m_fields.number(key, "y", fallback)};
+                    const float scale = kind == TimelineKind::Translate ? m_scale : 1.0f;
+                    values = {m_fields.number(key, "x", fallback) * scale,
+                              m_fields.number(key, "y", fallback) * scale};
                 }
                 if (!m_fields.ok()) return false;
                 timeline.addFrame(time, values, curve);
@@ -158,7 +189,8 @@ bool JsonAnimationReader::readSlotTimelines(const Value& slots, std::vector<Time
             } else if (type == "twoColor") {
                 kind = TimelineKind::TwoColor;
             } else {
-                return m_fields.fail("unknown slot timeline " + quoted(type));
+                m_fields.skip("slot timeline " + quoted(type) + " (" + m_fields.getContext() + ")");
+                continue;
             }
             Timeline timeline(kind, slotIndex);
             float previous = 0.0f;
@@ -270,12 +302,203 @@ bool JsonAnimationReader::readEvents(const Value& keys, std::vector<Timeline>& o
         event.intValue = m_fields.integer(key, "int", data->intValue);
         event.floatValue = m_fields.number(key, "float", data->floatValue);
         event.stringValue = m_fields.string(key, "string", data->stringValue);
+        event.volume = m_fields.number(key, "volume", data->volume);
+        event.balance = m_fields.number(key, "balance", data->balance);
         if (!m_fields.ok()) return false;
         timeline.addEventFrame(std::move(event));
         previous = time;
         first = false;
     }
     if (timeline.getFrameCount() > 0) out.push_back(std::move(timeline));
+    return true;
+}
+
+} // namespace skeleton
+
+namespace skeleton {
+
+// "deform": skin -> slot -> attachment -> keys of {"time", "offset", "vertices", "curve"};
+// each key's vertices are offsets from the setup values starting at "offset", the rest 0.
+bool JsonAnimationReader::readDeform(const Value& skins, std::vector<Timeline>& out)
+{
+    for (const auto& skinEntry : skins.GetObject()) {
+        const std::string skinName = skinEntry.name.GetString();
+        m_fields.setContext(m_context + ", deform skin " + quoted(skinName));
+        const Skin* skin = m_data.findSkin(skinName);
+        if (!skin) return m_fields.fail("unknown skin");
+        if (!skinEntry.value.IsObject()) return m_fields.fail("must be an object");
+        for (const auto& slotEntry : skinEntry.value.GetObject()) {
+            const std::string slotName = slotEntry.name.GetString();
+            m_fields.setContext(m_context + ", deform skin " + quoted(skinName) + ", slot " +
+                                quoted(slotName));
+            const int slotIndex = m_data.findSlotIndex(slotName);
+            if (slotIndex < 0) return m_fields.fail("unknown slot");
+            if (!slotEntry.value.IsObject()) return m_fields.fail("must be an object");
+            for (const auto& entry : slotEntry.value.GetObject()) {
+                const std::string name = entry.name.GetString();
+                const Attachment* attachment = skin->getAttachment(slotIndex, name);
+                if (!attachment) {
+                    // An attachment the reader skipped (or never had): its keys go with it.
+                    m_fields.skip("deform keys of attachment " + quoted(name) + " (" +
+                                  m_fields.getContext() + ")");
+                    continue;
+                }
+                switch (attachment->getType()) {
+                case AttachmentType::Region:
+                case AttachmentType::Point:
+                    return m_fields.fail("deform keys for " + quoted(name) +
+                                         ", which has no vertices");
+                default:
+                    break;
+                }
+                if (!entry.value.IsArray())
+                    return m_fields.fail(quoted(name) + " must be an array");
+                if (!readDeformTimeline(entry.value, slotIndex,
+                                        static_cast<const VertexAttachment&>(*attachment), out)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool JsonAnimationReader::readDeformTimeline(const Value& keys, int slotIndex,
+                                             const VertexAttachment& attachment,
+                                             std::vector<Timeline>& out)
+{
+    Timeline timeline(slotIndex, attachment);
+    const size_t length = attachment.getDeformLength();
+    float previous = 0.0f;
+    bool first = true;
+    for (const Value& key : keys.GetArray()) {
+        float time = 0.0f;
+        Curve curve;
+        if (!keyTime(key, previous, first, time) || !readCurve(key, curve)) return false;
+        std::vector<float> offsets(length, 0.0f);
+        if (m_fields.find(key, "vertices")) {
+            std::vector<float> values;
+            if (!m_fields.numbers(key, "vertices", values)) return false;
+            const int start = m_fields.integer(key, "offset", 0);
+            if (!m_fields.ok()) return false;
+            if (start < 0 || static_cast<size_t>(start) > length ||
+                values.size() > length - static_cast<size_t>(start)) {
+                return m_fields.fail("deform vertices run past the attachment's");
+            }
+            for (size_t i = 0; i < values.size(); ++i)
+                offsets[static_cast<size_t>(start) + i] = values[i] * m_scale;
+        }
+        timeline.addFrame(time, offsets, curve);
+        previous = time;
+        first = false;
+    }
+    if (timeline.getFrameCount() > 0) out.push_back(std::move(timeline));
+    return true;
+}
+
+bool JsonAnimationReader::readValueTimeline(const Value& keys, TimelineKind kind, int target,
+                                            const std::vector<KeyValue>& values,
+                                            std::vector<Timeline>& out)
+{
+    if (!keys.IsArray()) return m_fields.fail("keys must be an array");
+    Timeline timeline(kind, target);
+    float previous = 0.0f;
+    bool first = true;
+    std::vector<float> keyed(values.size());
+    for (const Value& key : keys.GetArray()) {
+        float time = 0.0f;
+        Curve curve;
+        if (!keyTime(key, previous, first, time) || !readCurve(key, curve)) return false;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const KeyValue& v = values[i];
+            const Value* member = m_fields.find(key, v.name);
+            if (member && member->IsBool()) {
+                keyed[i] = member->GetBool() ? 1.0f : v.falseValue;
+            } else {
+                keyed[i] = m_fields.number(key, v.name, v.fallback) * v.scale;
+            }
+        }
+        if (!m_fields.ok()) return false;
+        timeline.addFrame(time, keyed, curve);
+        previous = time;
+        first = false;
+    }
+    if (timeline.getFrameCount() > 0) out.push_back(std::move(timeline));
+    return true;
+}
+
+bool JsonAnimationReader::readIk(const Value& constraints, std::vector<Timeline>& out)
+{
+    for (const auto& entry : constraints.GetObject()) {
+        const std::string name = entry.name.GetString();
+        m_fields.setContext(m_context + ", IK constraint " + quoted(name));
+        const int index = m_data.findIkConstraintIndex(name);
+        if (index < 0) return m_fields.fail("unknown IK constraint");
+        // A key without "bendPositive" bends the positive way (+1); false bends the other (-1).
+        // Without "compress" or "stretch" a key does neither, as the format has it.
+        const std::vector<KeyValue> values = {
+            {"mix", 1.0f, 1.0f, 0.0f},
+            {"bendPositive", 1.0f, 1.0f, -1.0f},
+            {"compress", 0.0f, 1.0f, 0.0f},
+            {"stretch", 0.0f, 1.0f, 0.0f},
+        };
+        if (!readValueTimeline(entry.value, TimelineKind::IkConstraint, index, values, out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool JsonAnimationReader::readTransform(const Value& constraints, std::vector<Timeline>& out)
+{
+    for (const auto& entry : constraints.GetObject()) {
+        const std::string name = entry.name.GetString();
+        m_fields.setContext(m_context + ", transform constraint " + quoted(name));
+        const int index = m_data.findTransformConstraintIndex(name);
+        if (index < 0) return m_fields.fail("unknown transform constraint");
+        const std::vector<KeyValue> values = {{"rotateMix", 1.0f, 1.0f, 0.0f},
+                                              {"translateMix", 1.0f, 1.0f, 0.0f},
+                                              {"scaleMix", 1.0f, 1.0f, 0.0f},
+                                              {"shearMix", 1.0f, 1.0f, 0.0f}};
+        if (!readValueTimeline(entry.value, TimelineKind::TransformConstraint, index, values,
+                               out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool JsonAnimationReader::readPaths(const Value& constraints, std::vector<Timeline>& out)
+{
+    for (const auto& entry : constraints.GetObject()) {
+        const std::string name = entry.name.GetString();
+        m_fields.setContext(m_context + ", path constraint " + quoted(name));
+        const int index = m_data.findPathConstraintIndex(name);
+        if (index < 0) return m_fields.fail("unknown path constraint");
+        if (!entry.value.IsObject()) return m_fields.fail("must be an object");
+        const PathConstraintData& data = m_data.getPathConstraints()[static_cast<size_t>(index)];
+        const float positionScale = data.positionMode == PositionMode::Fixed ? m_scale : 1.0f;
+        const float spacingScale = data.spacingMode == SpacingMode::Percent ? 1.0f : m_scale;
+        for (const auto& timelineEntry : entry.value.GetObject()) {
+            const std::string type = timelineEntry.name.GetString();
+            bool ok = true;
+            if (type == "position") {
+                ok = readValueTimeline(timelineEntry.value, TimelineKind::PathPosition, index,
+                                       {{"position", 0.0f, positionScale, 0.0f}}, out);
+            } else if (type == "spacing") {
+                ok = readValueTimeline(timelineEntry.value, TimelineKind::PathSpacing, index,
+                                       {{"spacing", 0.0f, spacingScale, 0.0f}}, out);
+            } else if (type == "mix") {
+                ok = readValueTimeline(
+                    timelineEntry.value, TimelineKind::PathMix, index,
+                    {{"rotateMix", 1.0f, 1.0f, 0.0f}, {"translateMix", 1.0f, 1.0f, 0.0f}}, out);
+            } else {
+                m_fields.skip("path constraint timeline " + quoted(type) + " (" +
+                              m_fields.getContext() + ")");
+            }
+            if (!ok) return false;
+        }
+    }
     return true;
 }
 

@@ -22,6 +22,14 @@ bool JsonFields::fail(const std::string& message)
     return false;
 }
 
+void JsonFields::skip(const std::string& what)
+{
+    for (const std::string& known : m_skipped) {
+        if (known == what) return;
+    }
+    m_skipped.push_back(what);
+}
+
 const JsonFields::Value* JsonFields::find(const Value& object, const char* key) const
 {
     if (!object.IsObject()) return nullptr;

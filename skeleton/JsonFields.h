@@ -25,6 +25,10 @@ public:
     [[nodiscard]] const std::string& getError() const { return m_error; }
     // Records `message` (with the context) unless an error is already recorded; returns false.
     bool fail(const std::string& message);
+    // Records something the file holds that the runtime does not use (skipped, the rest is
+    // read); the same text is kept once.
+    void skip(const std::string& what);
+    [[nodiscard]] const std::vector<std::string>& getSkipped() const { return m_skipped; }
 
     [[nodiscard]] const Value* find(const Value& object, const char* key) const;
     float number(const Value& object, const char* key, float fallback);
@@ -46,6 +50,7 @@ public:
 private:
     std::string m_context;
     std::string m_error;
+    std::vector<std::string> m_skipped;
 };
 
 } // namespace skeleton

@@ -36,6 +36,10 @@ public:
     void linkTo(const MeshAttachment& parent, bool inheritDeform);
     [[nodiscard]] const MeshAttachment* getParentMesh() const { return m_parentMesh; }
     [[nodiscard]] bool getInheritDeform() const { return m_inheritDeform; }
+    [[nodiscard]] bool appliesDeformOf(const VertexAttachment& keyed) const override
+    {
+        return &keyed == this || (m_inheritDeform && m_parentMesh == &keyed);
+    }
 
 private:
     std::shared_ptr<AtlasRegion> m_region;

@@ -28,6 +28,13 @@ struct SlotTint {
     engine::Color4F darkColor = engine::Color4F::BLACK;
 };
 
+// The values of one constraint that timelines change: for IK mix, bend direction, compress
+// and stretch; for a transform constraint its four mixes; for a path constraint position,
+// spacing, rotate mix and translate mix.
+struct ConstraintValues {
+    float values[4] = {};
+};
+
 // The pose an animation layer mixes from: the setup pose (the lowest track, or a plain
 // Animation::apply), a copy of the skeleton's pose, or a mix: on higher tracks, the lower
 // tracks' result for what they keyed and the setup pose for the rest. Mixing with weight w
@@ -50,6 +57,18 @@ public:
     {
         return m_slots[static_cast<std::size_t>(index)];
     }
+    // Constraint values by timeline kind (IK, transform, or any path kind) and index.
+    [[nodiscard]] const ConstraintValues& getConstraint(TimelineKind kind, int index) const;
+    // The slot's deform to mix from; empty: the attachment's setup vertices.
+    [[nodiscard]] const std::vector<float>& getDeform(int slotIndex) const
+    {
+        return m_deforms[static_cast<std::size_t>(slotIndex)];
+    }
+
+    // A constraint's values now, and written back (the reverse).
+    static ConstraintValues readConstraint(const Skeleton& skeleton, TimelineKind kind, int index);
+    static void writeConstraint(Skeleton& skeleton, TimelineKind kind, int index,
+                                const ConstraintValues& values);
     // Attachments and draw order fall back to the setup ones before a timeline's first key
     // only on the setup base.
     [[nodiscard]] bool isSetup() const { return m_isSetup; }
@@ -57,6 +76,10 @@ public:
 private:
     std::vector<BoneLocal> m_bones;
     std::vector<SlotTint> m_slots;
+    std::vector<std::vector<float>> m_deforms;
+    std::vector<ConstraintValues> m_ik;
+    std::vector<ConstraintValues> m_transform;
+    std::vector<ConstraintValues> m_path;
     bool m_isSetup = true;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace skeleton {
 
@@ -22,6 +23,13 @@ Skeleton::Skeleton(const SkeletonData& data) : m_data(data)
     for (const SlotData& slotData : data.getSlots()) {
         m_slots.emplace_back(slotData, m_bones[static_cast<size_t>(slotData.boneIndex)]);
     }
+    for (const IkConstraintData& c : data.getIkConstraints())
+        m_ik.emplace_back(c);
+    for (const TransformConstraintData& c : data.getTransformConstraints())
+        m_transform.emplace_back(c);
+    for (const PathConstraintData& c : data.getPathConstraints())
+        m_path.emplace_back(c);
+    buildUpdateOrder();
     setToSetupPose();
     updateWorldTransform();
 }
@@ -36,6 +44,91 @@ void Skeleton::setBonesToSetupPose()
 {
     for (Bone& bone : m_bones)
         bone.setToSetupPose();
+    for (IkConstraint& c : m_ik)
+        c.setToSetupPose();
+    for (TransformConstraint& c : m_transform)
+        c.setToSetupPose();
+    for (PathConstraint& c : m_path)
+        c.setToSetupPose();
+}
+
+void Skeleton::buildUpdateOrder()
+{
+    struct Entry {
+        int order;
+        ConstraintKind kind;
+        int index;
+        const ConstraintDataBase* data;
+    };
+    std::vector<Entry> entries;
+    for (const IkConstraintData& c : m_data.getIkConstraints())
+        entries.push_back({c.order, ConstraintKind::Ik, c.index, &c});
+    for (const TransformConstraintData& c : m_data.getTransformConstraints())
+        entries.push_back({c.order, ConstraintKind::Transform, c.index, &c});
+    for (const PathConstraintData& c : m_data.getPathConstraints())
+        entries.push_back({c.order, ConstraintKind::Path, c.index, &c});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& l, const Entry& r) {
+        return std::tie(l.order, l.kind, l.index) < std::tie(r.order, r.kind, r.index);
+    });
+    for (const Entry& entry : entries) {
+        // Bones listed parents first: a bone follows when its parent is moved or follows.
+        std::vector<char> moved(m_bones.size(), 0);
+        for (int index : entry.data->boneIndices)
+            moved[static_cast<size_t>(index)] = 1;
+        std::vector<char> follows(m_bones.size(), 0);
+        ConstraintStep step{entry.kind, entry.index, {}};
+        for (size_t i = 0; i < m_bones.size(); ++i) {
+            const int parent = m_bones[i].getData().parentIndex;
+            if (parent < 0) continue;
+            const size_t p = static_cast<size_t>(parent);
+            if (moved[p] || follows[p]) {
+                follows[i] = 1;
+                if (!moved[i]) step.followers.push_back(static_cast<int>(i));
+            }
+        }
+        m_updateOrder.push_back(std::move(step));
+    }
+}
+
+void Skeleton::applyConstraint(const ConstraintStep& step)
+{
+    const size_t index = static_cast<size_t>(step.index);
+    switch (step.kind) {
+    case ConstraintKind::Ik:
+        m_ik[index].apply(*this);
+        break;
+    case ConstraintKind::Transform:
+        m_transform[index].apply(*this);
+        break;
+    case ConstraintKind::Path:
+        m_path[index].apply(*this);
+        break;
+    }
+    // Followers keep the local values they were last posed with (an earlier constraint's
+    // result included) under their moved parents.
+    for (int follower : step.followers) {
+        Bone& bone = m_bones[static_cast<size_t>(follower)];
+        const BoneLocal applied = bone.getApplied();
+        bone.updateWorldTransformWith(applied);
+    }
+}
+
+IkConstraint* Skeleton::findIkConstraint(const std::string& name)
+{
+    const int index = m_data.findIkConstraintIndex(name);
+    return index < 0 ? nullptr : &m_ik[static_cast<size_t>(index)];
+}
+
+TransformConstraint* Skeleton::findTransformConstraint(const std::string& name)
+{
+    const int index = m_data.findTransformConstraintIndex(name);
+    return index < 0 ? nullptr : &m_transform[static_cast<size_t>(index)];
+}
+
+PathConstraint* Skeleton::findPathConstraint(const std::string& name)
+{
+    const int index = m_data.findPathConstraintIndex(name);
+    return index < 0 ? nullptr : &m_path[static_cast<size_t>(index)];
 }
 
 void Skeleton::setSlotsToSetupPose()
@@ -44,6 +137,7 @@ void Skeleton::setSlotsToSetupPose()
     for (Slot& slot : m_slots) {
         m_drawOrder.push_back(&slot);
         slot.setColorsToSetupPose();
+        slot.getDeform().clear();
         const std::string& setupName = slot.getData().attachmentName;
         slot.setAttachment(setupName.empty() ? nullptr
                                              : getAttachment(slot.getData().index, setupName));
@@ -54,6 +148,8 @@ void Skeleton::updateWorldTransform()
 {
     for (Bone& bone : m_bones)
         bone.updateWorldTransform();
+    for (const ConstraintStep& step : m_updateOrder)
+        applyConstraint(step);
 }
 
 bool Skeleton::setSkin(const std::string& skinName)
@@ -183,6 +279,8 @@ bool Skeleton::getBounds(engine::Rect& bounds) const
         }
         case AttachmentType::BoundingBox:
         case AttachmentType::Point:
+        case AttachmentType::Path:
+        case AttachmentType::Clipping:
             continue;
         }
         for (size_t i = 0; i + 1 < vertices.size(); i += 2) {

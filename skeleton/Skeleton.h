@@ -1,7 +1,10 @@
 #pragma once
 
 #include "skeleton/Bone.h"
+#include "skeleton/IkConstraint.h"
+#include "skeleton/PathConstraint.h"
 #include "skeleton/Slot.h"
+#include "skeleton/TransformConstraint.h"
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
@@ -25,13 +28,31 @@ public:
 
     [[nodiscard]] const SkeletonData& getData() const { return m_data; }
 
-    // Setup pose: bones, slot colours, setup attachments (looked up in the current skin,
-    // then the default skin) and the setup draw order.
+    // Setup pose: bones and constraints, slot colours, setup attachments (looked up in the
+    // current skin, then the default skin) and the setup draw order.
     void setToSetupPose();
     void setBonesToSetupPose();
     void setSlotsToSetupPose();
-    // World transforms of every bone, parents first. Call after changing local values.
+    // World transforms of every bone, parents first, then each constraint in the file's
+    // order, after which the bones below the ones it moved follow again. Call after
+    // changing local values.
     void updateWorldTransform();
+
+    [[nodiscard]] std::vector<IkConstraint>& getIkConstraints() { return m_ik; }
+    [[nodiscard]] std::vector<TransformConstraint>& getTransformConstraints()
+    {
+        return m_transform;
+    }
+    [[nodiscard]] std::vector<PathConstraint>& getPathConstraints() { return m_path; }
+    [[nodiscard]] const std::vector<IkConstraint>& getIkConstraints() const { return m_ik; }
+    [[nodiscard]] const std::vector<TransformConstraint>& getTransformConstraints() const
+    {
+        return m_transform;
+    }
+    [[nodiscard]] const std::vector<PathConstraint>& getPathConstraints() const { return m_path; }
+    [[nodiscard]] IkConstraint* findIkConstraint(const std::string& name);
+    [[nodiscard]] TransformConstraint* findTransformConstraint(const std::string& name);
+    [[nodiscard]] PathConstraint* findPathConstraint(const std::string& name);
 
     // Switches the skin. A slot showing the old skin's attachment of some name shows the
     // new skin's attachment of that name, if it has one. With no old skin, the setup
@@ -82,7 +103,21 @@ public:
     void setScale(float scaleX, float scaleY);
 
 private:
+    // One constraint in the update order, and the bones below the ones it moves (parents
+    // first), which follow once it has been applied.
+    struct ConstraintStep {
+        ConstraintKind kind;
+        int index;
+        std::vector<int> followers;
+    };
+    void buildUpdateOrder();
+    void applyConstraint(const ConstraintStep& step);
+
     const SkeletonData& m_data;
+    std::vector<IkConstraint> m_ik;
+    std::vector<TransformConstraint> m_transform;
+    std::vector<PathConstraint> m_path;
+    std::vector<ConstraintStep> m_updateOrder;
     std::vector<Bone> m_bones; // never resized: bones point at their parents
     std::vector<Slot> m_slots; // never resized: the draw order points here
     std::vector<Slot*> m_drawOrder;

@@ -57,6 +57,51 @@ const Animation* SkeletonData::findAnimation(const std::string& name) const
     return nullptr;
 }
 
+namespace {
+
+template <typename List> int indexByName(const List& list, const std::string& name)
+{
+    for (const auto& item : list) {
+        if (item.name == name) return item.index;
+    }
+    return -1;
+}
+
+} // namespace
+
+int SkeletonData::findIkConstraintIndex(const std::string& name) const
+{
+    return indexByName(m_ik, name);
+}
+
+int SkeletonData::findTransformConstraintIndex(const std::string& name) const
+{
+    return indexByName(m_transform, name);
+}
+
+int SkeletonData::findPathConstraintIndex(const std::string& name) const
+{
+    return indexByName(m_path, name);
+}
+
+void SkeletonData::addIkConstraint(IkConstraintData constraint)
+{
+    constraint.index = static_cast<int>(m_ik.size());
+    m_ik.push_back(std::move(constraint));
+}
+
+void SkeletonData::addTransformConstraint(TransformConstraintData constraint)
+{
+    constraint.index = static_cast<int>(m_transform.size());
+    m_transform.push_back(std::move(constraint));
+}
+
+void SkeletonData::addPathConstraint(PathConstraintData constraint)
+{
+    constraint.index = static_cast<int>(m_path.size());
+    m_path.push_back(std::move(constraint));
+}
+
 void SkeletonData::setInfo(std::string version, std::string hash, std::string imagesPath,
                            float width, float height)
 {

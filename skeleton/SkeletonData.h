@@ -2,6 +2,7 @@
 
 #include "skeleton/Animation.h"
 #include "skeleton/BoneData.h"
+#include "skeleton/ConstraintData.h"
 #include "skeleton/EventData.h"
 #include "skeleton/Skin.h"
 #include "skeleton/SlotData.h"
@@ -33,6 +34,15 @@ public:
     {
         return m_animations;
     }
+    [[nodiscard]] const std::vector<IkConstraintData>& getIkConstraints() const { return m_ik; }
+    [[nodiscard]] const std::vector<TransformConstraintData>& getTransformConstraints() const
+    {
+        return m_transform;
+    }
+    [[nodiscard]] const std::vector<PathConstraintData>& getPathConstraints() const
+    {
+        return m_path;
+    }
     // The skin named "default" (attachments shared by every skin); null when the file has none.
     [[nodiscard]] Skin* getDefaultSkin() const { return m_defaultSkin; }
 
@@ -44,6 +54,9 @@ public:
     [[nodiscard]] Skin* findSkin(const std::string& name) const;
     [[nodiscard]] const EventData* findEvent(const std::string& name) const;
     [[nodiscard]] const Animation* findAnimation(const std::string& name) const;
+    [[nodiscard]] int findIkConstraintIndex(const std::string& name) const;
+    [[nodiscard]] int findTransformConstraintIndex(const std::string& name) const;
+    [[nodiscard]] int findPathConstraintIndex(const std::string& name) const;
 
     // From the "skeleton" section.
     [[nodiscard]] const std::string& getVersion() const { return m_version; }
@@ -61,6 +74,10 @@ public:
     Skin* findOrAddSkin(const std::string& name);
     void addEvent(std::unique_ptr<EventData> event);
     void addAnimation(std::unique_ptr<Animation> animation);
+    // Each sets the constraint's index among its kind.
+    void addIkConstraint(IkConstraintData constraint);
+    void addTransformConstraint(TransformConstraintData constraint);
+    void addPathConstraint(PathConstraintData constraint);
 
 private:
     std::string m_version;
@@ -70,6 +87,9 @@ private:
     float m_height = 0.0f;
     std::vector<BoneData> m_bones;
     std::vector<SlotData> m_slots;
+    std::vector<IkConstraintData> m_ik;
+    std::vector<TransformConstraintData> m_transform;
+    std::vector<PathConstraintData> m_path;
     std::vector<std::unique_ptr<Skin>> m_skins;
     Skin* m_defaultSkin = nullptr;                    // one of m_skins
     std::vector<std::unique_ptr<EventData>> m_events; // stable addresses: events point here

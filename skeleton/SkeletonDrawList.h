@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skeleton/SkeletonClipping.h"
 #include "skeleton/SlotData.h"
 
 #include "engine/base/Color.h"
@@ -15,6 +16,7 @@ namespace skeleton {
 
 class AtlasPage;
 class Skeleton;
+class Slot;
 
 struct DrawVertex {
     float x = 0.0f; // skeleton space
@@ -39,7 +41,9 @@ struct DrawItem {
 };
 
 // What a drawing node needs of a posed skeleton, rebuilt each frame: one item per slot in
-// draw order that shows a region or a mesh with some opacity. Buffers are reused between
+// draw order that shows a region or a mesh with some opacity. A clipping attachment cuts the
+// triangles of the slots after it (up to its end slot) to its polygon; a slot clipped away
+// entirely gives no item. Buffers are reused between
 // builds. build() binds page textures on first use, so it runs on the main thread.
 class SkeletonDrawList {
 public:
@@ -51,6 +55,10 @@ public:
     [[nodiscard]] const std::vector<uint16_t>& getIndices() const { return m_indices; }
 
 private:
+    void addSlot(const Skeleton& skeleton, const Slot& slot, std::vector<float>& positions,
+                 std::vector<float>& uvs);
+
+    SkeletonClipping m_clipping;
     std::vector<DrawItem> m_items;
     std::vector<DrawVertex> m_vertices;
     std::vector<uint16_t> m_indices;

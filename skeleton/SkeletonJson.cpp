@@ -2,18 +2,24 @@
 
 #include "skeleton/AttachmentLoader.h"
 #include "skeleton/BoundingBoxAttachment.h"
+#include "skeleton/ClippingAttachment.h"
 #include "skeleton/JsonAnimationReader.h"
+#include "skeleton/JsonConstraintReader.h"
 #include "skeleton/JsonFields.h"
 #include "skeleton/MeshAttachment.h"
+#include "skeleton/PathAttachment.h"
 #include "skeleton/PointAttachment.h"
 #include "skeleton/RegionAttachment.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/TextFile.h"
 
+#include "engine/base/Log.h"
+
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace skeleton {
 
@@ -38,7 +44,7 @@ struct PendingLink {
 // One parse: the document's sections in order, each checked before the next is read.
 class Reader {
 public:
-    explicit Reader(AttachmentLoader& loader) : m_loader(loader) {}
+    Reader(AttachmentLoader& loader, float scale) : m_loader(loader), m_scale(scale) {}
 
     std::unique_ptr<SkeletonData> read(std::string_view json)
     {
@@ -56,7 +62,9 @@ public:
             return nullptr;
         }
         m_data = std::make_unique<SkeletonData>();
+        noteUnknownSections(document);
         if (!readInfo(document) || !readBones(document) || !readSlots(document) ||
+            !JsonConstraintReader(*m_data, m_fields, m_scale).read(document) ||
             !readEvents(document) || !readSkins(document) || !linkMeshes() ||
             !readAnimations(document)) {
             return nullptr;
@@ -65,8 +73,25 @@ public:
     }
 
     [[nodiscard]] const std::string& getError() const { return m_fields.getError(); }
+    [[nodiscard]] const std::vector<std::string>& getSkipped() const
+    {
+        return m_fields.getSkipped();
+    }
 
 private:
+    void noteUnknownSections(const Value& root)
+    {
+        static constexpr const char* kKnown[] = {"skeleton", "bones",     "slots",
+                                                 "ik",       "transform", "path",
+                                                 "skins",    "events",    "animations"};
+        for (const auto& member : root.GetObject()) {
+            const std::string key = member.name.GetString();
+            if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown)) {
+                m_fields.skip("section " + quoted(key));
+            }
+        }
+    }
+
     bool readInfo(const Value& root)
     {
         m_fields.setContext("skeleton");
@@ -104,14 +129,17 @@ private:
                 if (bone.parentIndex < 0)
                     return m_fields.fail("unknown parent bone " + quoted(parent));
             }
-            bone.length = m_fields.number(map, "length", 0.0f);
-            bone.x = m_fields.number(map, "x", 0.0f);
-            bone.y = m_fields.number(map, "y", 0.0f);
+            bone.length = m_fields.number(map, "length", 0.0f) * m_scale;
+            bone.x = m_fields.number(map, "x", 0.0f) * m_scale;
+            bone.y = m_fields.number(map, "y", 0.0f) * m_scale;
             bone.rotation = m_fields.number(map, "rotation", 0.0f);
             bone.scaleX = m_fields.number(map, "scaleX", 1.0f);
             bone.scaleY = m_fields.number(map, "scaleY", 1.0f);
             bone.shearX = m_fields.number(map, "shearX", 0.0f);
             bone.shearY = m_fields.number(map, "shearY", 0.0f);
+            if (m_fields.boolean(map, "skin", false)) {
+                m_fields.skip("skin-only bone " + quoted(bone.name) + " (always active here)");
+            }
             if (!readTransformMode(map, bone.transformMode)) return false;
             if (!m_fields.ok()) return false;
             m_data->addBone(std::move(bone));
@@ -215,6 +243,9 @@ private:
             event->intValue = m_fields.integer(entry.value, "int", 0);
             event->floatValue = m_fields.number(entry.value, "float", 0.0f);
             event->stringValue = m_fields.string(entry.value, "string", "");
+            event->audioPath = m_fields.string(entry.value, "audio", "");
+            event->volume = m_fields.number(entry.value, "volume", 1.0f);
+            event->balance = m_fields.number(entry.value, "balance", 0.0f);
             if (!m_fields.ok()) return false;
             m_data->addEvent(std::move(event));
         }
@@ -241,6 +272,13 @@ private:
                 const std::string name = m_fields.string(map, "name", "");
                 if (!m_fields.ok()) return false;
                 if (name.empty()) return m_fields.fail("a skin has no name");
+                for (const char* list : {"bones", "ik", "transform", "path"}) {
+                    // Bones and constraints a skin turns on: this runtime keeps them on always.
+                    if (m_fields.find(map, list)) {
+                        m_fields.skip("skin-only " + std::string(list) + " of skin " +
+                                      quoted(name) + " (always active here)");
+                    }
+                }
                 const Value* attachments = m_fields.find(map, "attachments");
                 if (!attachments || attachments->IsNull()) {
                     m_data->findOrAddSkin(name);
@@ -289,12 +327,13 @@ private:
             std::unique_ptr<RegionAttachment> region =
                 m_loader.newRegionAttachment(name, path, error);
             if (!region) return m_fields.fail(error);
-            region->setPosition(m_fields.number(map, "x", 0.0f), m_fields.number(map, "y", 0.0f));
+            region->setPosition(m_fields.number(map, "x", 0.0f) * m_scale,
+                                m_fields.number(map, "y", 0.0f) * m_scale);
             region->setScale(m_fields.number(map, "scaleX", 1.0f),
                              m_fields.number(map, "scaleY", 1.0f));
             region->setRotation(m_fields.number(map, "rotation", 0.0f));
-            region->setSize(m_fields.number(map, "width", 32.0f),
-                            m_fields.number(map, "height", 32.0f));
+            region->setSize(m_fields.number(map, "width", 32.0f) * m_scale,
+                            m_fields.number(map, "height", 32.0f) * m_scale);
             region->setColor(m_fields.color(map, "color", engine::Color4F::WHITE));
             region->updateOffset();
             attachment = std::move(region);
@@ -302,16 +341,16 @@ private:
             std::unique_ptr<MeshAttachment> mesh = m_loader.newMeshAttachment(name, path, error);
             if (!mesh) return m_fields.fail(error);
             mesh->setColor(m_fields.color(map, "color", engine::Color4F::WHITE));
-            mesh->setSize(m_fields.number(map, "width", 0.0f),
-                          m_fields.number(map, "height", 0.0f));
+            mesh->setSize(m_fields.number(map, "width", 0.0f) * m_scale,
+                          m_fields.number(map, "height", 0.0f) * m_scale);
             if (!readMeshGeometry(map, *mesh)) return false;
             attachment = std::move(mesh);
         } else if (type == "linkedmesh" || type == "weightedlinkedmesh") {
             std::unique_ptr<MeshAttachment> mesh = m_loader.newMeshAttachment(name, path, error);
             if (!mesh) return m_fields.fail(error);
             mesh->setColor(m_fields.color(map, "color", engine::Color4F::WHITE));
-            mesh->setSize(m_fields.number(map, "width", 0.0f),
-                          m_fields.number(map, "height", 0.0f));
+            mesh->setSize(m_fields.number(map, "width", 0.0f) * m_scale,
+                          m_fields.number(map, "height", 0.0f) * m_scale);
             PendingLink link{mesh.get(), m_fields.string(map, "skin", ""),
                              m_fields.string(map, "parent", ""), slotIndex,
                              m_fields.boolean(map, "deform", true)};
@@ -324,28 +363,76 @@ private:
                 m_loader.newBoundingBoxAttachment(name, error);
             if (!box) return m_fields.fail(error);
             box->setColor(m_fields.color(map, "color", engine::Color4F::WHITE));
-            const int count = m_fields.integer(map, "vertexCount", 0);
-            if (!m_fields.ok()) return false;
-            if (count < 0) return m_fields.fail("negative \"vertexCount\"");
-            std::vector<float> vertices;
-            if (!m_fields.numbers(map, "vertices", vertices)) return false;
-            if (!readVertices(vertices, static_cast<size_t>(count), *box)) return false;
+            if (!readCountedVertices(map, *box)) return false;
             attachment = std::move(box);
         } else if (type == "point") {
             std::unique_ptr<PointAttachment> point = m_loader.newPointAttachment(name, error);
             if (!point) return m_fields.fail(error);
-            point->setPosition(m_fields.number(map, "x", 0.0f), m_fields.number(map, "y", 0.0f));
+            point->setPosition(m_fields.number(map, "x", 0.0f) * m_scale,
+                               m_fields.number(map, "y", 0.0f) * m_scale);
             point->setRotation(m_fields.number(map, "rotation", 0.0f));
             point->setColor(m_fields.color(map, "color", engine::Color4F::WHITE));
             attachment = std::move(point);
-        } else if (type == "path" || type == "clipping") {
-            return true; // not drawn by this runtime
+        } else if (type == "path") {
+            std::unique_ptr<PathAttachment> path = m_loader.newPathAttachment(name, error);
+            if (!path) return m_fields.fail(error);
+            if (!readPath(map, *path)) return false;
+            attachment = std::move(path);
+        } else if (type == "clipping") {
+            std::unique_ptr<ClippingAttachment> clip = m_loader.newClippingAttachment(name, error);
+            if (!clip) return m_fields.fail(error);
+            if (!readClipping(map, *clip)) return false;
+            attachment = std::move(clip);
         } else {
-            return m_fields.fail("unknown attachment type " + quoted(type));
+            m_fields.skip("attachment type " + quoted(type) + " (" + m_fields.getContext() + ")");
+            return true;
         }
         if (!m_fields.ok()) return false;
         skin.addAttachment(slotIndex, key, std::move(attachment));
         return true;
+    }
+
+    // "vertexCount" vertices in "vertices", plain or weighted.
+    bool readCountedVertices(const Value& map, VertexAttachment& out)
+    {
+        const int count = m_fields.integer(map, "vertexCount", 0);
+        if (!m_fields.ok()) return false;
+        if (count < 0 || count > 65536) return m_fields.fail("bad \"vertexCount\"");
+        std::vector<float> vertices;
+        if (!m_fields.numbers(map, "vertices", vertices)) return false;
+        return readVertices(vertices, static_cast<size_t>(count), out);
+    }
+
+    bool readPath(const Value& map, PathAttachment& path)
+    {
+        path.setColor(m_fields.color(map, "color", engine::Color4F::WHITE));
+        path.setClosed(m_fields.boolean(map, "closed", false));
+        path.setConstantSpeed(m_fields.boolean(map, "constantSpeed", true));
+        if (!m_fields.ok() || !readCountedVertices(map, path)) return false;
+        if (path.getVertexCount() % 3 != 0) {
+            return m_fields.fail("a path needs three vertices (handle, point, handle) per point");
+        }
+        std::vector<float> lengths;
+        if (m_fields.find(map, "lengths") && !m_fields.numbers(map, "lengths", lengths)) {
+            return false;
+        }
+        for (float& length : lengths)
+            length *= m_scale;
+        path.setLengths(std::move(lengths));
+        return true;
+    }
+
+    bool readClipping(const Value& map, ClippingAttachment& clip)
+    {
+        clip.setColor(m_fields.color(map, "color", engine::Color4F::WHITE));
+        const std::string end = m_fields.string(map, "end", "");
+        if (!m_fields.ok()) return false;
+        if (!end.empty()) {
+            const int index = m_data->findSlotIndex(end);
+            if (index < 0) return m_fields.fail("unknown end slot " + quoted(end));
+            clip.setEndSlotIndex(index);
+        }
+        return readCountedVertices(map, clip);
     }
 
     bool readMeshGeometry(const Value& map, MeshAttachment& mesh)
@@ -380,7 +467,10 @@ private:
     bool readVertices(const std::vector<float>& values, size_t vertexCount, VertexAttachment& out)
     {
         if (values.size() == vertexCount * 2) {
-            out.setVertices(values);
+            std::vector<float> scaled = values;
+            for (float& value : scaled)
+                value *= m_scale;
+            out.setVertices(std::move(scaled));
             return true;
         }
         const size_t boneCount = m_data->getBones().size();
@@ -402,8 +492,8 @@ private:
                     return m_fields.fail("\"vertices\" names a bone that does not exist");
                 }
                 bones.push_back(static_cast<int>(bone));
-                weighted.push_back(values[i + 1]);
-                weighted.push_back(values[i + 2]);
+                weighted.push_back(values[i + 1] * m_scale);
+                weighted.push_back(values[i + 2] * m_scale);
                 weighted.push_back(values[i + 3]);
             }
         }
@@ -442,7 +532,7 @@ private:
         const Value* animations = m_fields.object(root, "animations");
         if (!m_fields.ok()) return false;
         if (!animations) return true;
-        JsonAnimationReader reader(*m_data, m_fields);
+        JsonAnimationReader reader(*m_data, m_fields, m_scale);
         for (const auto& entry : animations->GetObject()) {
             std::unique_ptr<Animation> animation = reader.read(entry.name.GetString(), entry.value);
             if (!animation) return false;
@@ -452,6 +542,7 @@ private:
     }
 
     AttachmentLoader& m_loader;
+    float m_scale;
     JsonFields m_fields;
     std::unique_ptr<SkeletonData> m_data;
     std::vector<PendingLink> m_links;
@@ -461,8 +552,9 @@ private:
 
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view json)
 {
-    Reader reader(m_loader);
+    Reader reader(m_loader, m_scale);
     std::unique_ptr<SkeletonData> data = reader.read(json);
+    m_skipped = data ? reader.getSkipped() : std::vector<std::string>();
     m_error = data ? std::string() : reader.getError();
     if (!data && m_error.empty()) m_error = "cannot read the skeleton";
     return data;
@@ -476,7 +568,16 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
         return nullptr;
     }
     std::unique_ptr<SkeletonData> data = readSkeletonData(text);
-    if (!data) m_error = path + ": " + m_error;
+    if (!data) {
+        m_error = path + ": " + m_error;
+        return data;
+    }
+    if (!m_skipped.empty()) {
+        std::string list;
+        for (const std::string& what : m_skipped)
+            list += (list.empty() ? "" : "; ") + what;
+        engine::logDebug("SkeletonJson::readSkeletonDataFile", path + " skipped: " + list);
+    }
     return data;
 }
 

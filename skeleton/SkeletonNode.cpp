@@ -10,10 +10,12 @@
 #include "skeleton/SkeletonTextureGlue.h"
 #include "skeleton/SlotTextureAtlas.h"
 #include "skeleton/SlotTextureRegistry.h"
+#include "skeleton/TwoColorProgram.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/ProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -53,6 +55,8 @@ AtlasRegion* regionOf(const Attachment& attachment)
         return static_cast<const MeshAttachment&>(attachment).getRegion().get();
     case AttachmentType::BoundingBox:
     case AttachmentType::Point:
+    case AttachmentType::Path:
+    case AttachmentType::Clipping:
         return nullptr;
     }
     return nullptr;
@@ -64,7 +68,7 @@ AtlasRegion* regionOf(const Attachment& attachment)
 // Creation
 
 SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonPath,
-                                            const std::string& atlasPath)
+                                            const std::string& atlasPath, float scale)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string fullAtlas = files->fullPathForFilename(atlasPath);
@@ -82,6 +86,7 @@ SkeletonNode* SkeletonNode::createWithFiles(const std::string& jsonPath,
     }
     AtlasAttachmentLoader loader(atlas);
     SkeletonJson reader(loader);
+    reader.setScale(scale);
     std::shared_ptr<const SkeletonData> data = reader.readSkeletonDataFile(fullJson);
     if (!data) {
         engine::logDebug("SkeletonNode::createWithFiles", "skeleton failed: " + reader.getError());
@@ -129,6 +134,8 @@ SkeletonNode::~SkeletonNode()
     // Entries freed with the state notify nobody; the listener goes first all the same.
     if (m_state) m_state->setListener({});
     m_listener = nullptr;
+    for (engine::ProgramState* state : m_darkStates)
+        state->release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,6 +399,7 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
 {
     if (!renderer) return;
     m_drawList.build(*m_skeleton);
+    m_darkStatesUsed = 0;
     for (const DrawItem& item : m_drawList.getItems())
         drawItem(renderer, transform, flags, item);
 }
@@ -415,6 +423,16 @@ void SkeletonNode::drawItem(engine::Renderer* renderer, const engine::Mat4& tran
         color.b *= color.a;
     }
     const engine::Color4B vertexColor(color);
+    engine::ProgramState* state = getProgramState();
+    if (item.hasDarkColor) {
+        engine::Color4F dark = item.darkColor;
+        if (premultiplied) {
+            dark.r *= color.a;
+            dark.g *= color.a;
+            dark.b *= color.a;
+        }
+        if (engine::ProgramState* darkState = darkStateFor(dark, premultiplied)) state = darkState;
+    }
 
     const std::vector<DrawVertex>& source = m_drawList.getVertices();
     m_vertices.resize(item.vertexCount);
@@ -428,9 +446,32 @@ void SkeletonNode::drawItem(engine::Renderer* renderer, const engine::Mat4& tran
     triangles.indices = m_drawList.getIndices().data() + item.firstIndex;
     triangles.indexCount = item.indexCount;
     // The renderer copies the vertices now, so the scratch is reused for the next item.
-    m_command.init(getGlobalZOrder(), texture, getProgramState(),
+    m_command.init(getGlobalZOrder(), texture, state,
                    blendFuncFor(item.blendMode, premultiplied), triangles, transform, flags);
     renderer->addCommand(m_command);
+}
+
+engine::ProgramState* SkeletonNode::darkStateFor(const engine::Color4F& dark, bool premultiplied)
+{
+    const engine::Vec4 value{dark.r, dark.g, dark.b, premultiplied ? 1.0f : 0.0f};
+    // The renderer reads the values when it draws, after the whole frame is queued: every
+    // distinct dark colour of the frame needs a state of its own.
+    const bool sameAsLast = m_darkStatesUsed > 0 && value.x == m_lastDark.x &&
+                            value.y == m_lastDark.y && value.z == m_lastDark.z &&
+                            value.w == m_lastDark.w;
+    if (sameAsLast) return m_darkStates[m_darkStatesUsed - 1];
+    if (m_darkStatesUsed == m_darkStates.size()) {
+        engine::GLProgram* program = two_color_program::get();
+        if (!program) return nullptr;
+        engine::ProgramState* state = engine::ProgramState::create(program);
+        if (!state) return nullptr;
+        state->retain();
+        m_darkStates.push_back(state);
+    }
+    engine::ProgramState* state = m_darkStates[m_darkStatesUsed++];
+    state->setUniformVec4(two_color_program::kUniformDark, value);
+    m_lastDark = value;
+    return state;
 }
 
 } // namespace skeleton

@@ -18,6 +18,7 @@
 
 namespace engine {
 class Image;
+class ProgramState;
 class Texture2D;
 } // namespace engine
 
@@ -44,7 +45,11 @@ class SkeletonData;
 //   additive   ONE (straight: SRC_ALPHA), ONE
 //   multiply   DST_COLOR, ONE_MINUS_SRC_ALPHA
 //   screen     ONE, ONE_MINUS_SRC_COLOR
-// Two-colour (dark) tints are not drawn.
+// Two-colour slots (a "dark" colour) draw with the two-colour program (TwoColorProgram):
+// the light colour tints the picture's bright parts and the dark colour fills its dark
+// ones. They use a program state of the node's own with the dark colour (one per distinct
+// dark colour in a frame, so neighbours with the same dark colour still batch), in place of
+// the node's program state.
 //
 // Time: update(dt) runs state.update(dt), state.apply(skeleton), then the world transform.
 // The node schedules it when it enters the stage and unschedules it when it leaves, so an
@@ -62,7 +67,9 @@ public:
     // Reads the atlas and the skeleton file (relative names resolve through FileUtils; the
     // page pictures lie beside the atlas). Null, with one diagnostic line, when either cannot
     // be read.
-    static SkeletonNode* createWithFiles(const std::string& jsonPath, const std::string& atlasPath);
+    // `scale` multiplies every length and position the file gives (SkeletonJson::setScale).
+    static SkeletonNode* createWithFiles(const std::string& jsonPath, const std::string& atlasPath,
+                                         float scale = 1.0f);
     // Shares data read elsewhere (a cache, a worker); the node keeps both alive. The atlas
     // may be null (attachments keep their regions and pages). To use data owned elsewhere
     // without sharing it, pass a shared_ptr with an empty deleter. Null without data.
@@ -194,8 +201,14 @@ private:
     std::unique_ptr<AnimationState> m_state;
     Listener m_listener;
 
+    // The program state for a two-colour item of this frame, its dark colour set.
+    engine::ProgramState* darkStateFor(const engine::Color4F& dark, bool premultiplied);
+
     // Drawing scratch, reused every frame.
     SkeletonDrawList m_drawList;
+    std::vector<engine::ProgramState*> m_darkStates; // retained; reused frame after frame
+    size_t m_darkStatesUsed = 0;
+    engine::Vec4 m_lastDark;
     std::vector<engine::V3F_C4B_T2F> m_vertices;
     engine::TrianglesCommand m_command;
 };

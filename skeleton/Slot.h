@@ -2,6 +2,8 @@
 
 #include "skeleton/SlotData.h"
 
+#include <vector>
+
 namespace skeleton {
 
 class Attachment;
@@ -18,7 +20,16 @@ public:
 
     // Null: the slot shows nothing.
     [[nodiscard]] Attachment* getAttachment() const { return m_attachment; }
-    void setAttachment(Attachment* attachment) { m_attachment = attachment; }
+    // Showing another attachment drops the deform of the old one.
+    void setAttachment(Attachment* attachment)
+    {
+        if (attachment != m_attachment) m_deform.clear();
+        m_attachment = attachment;
+    }
+    // The deformed vertex values of the attachment shown (as a deform key holds them, but
+    // absolute: setup plus offsets); empty when it is not deformed.
+    [[nodiscard]] std::vector<float>& getDeform() { return m_deform; }
+    [[nodiscard]] const std::vector<float>& getDeform() const { return m_deform; }
 
     // Multiplies the attachment's colour when drawn; alpha fades the slot.
     [[nodiscard]] const engine::Color4F& getColor() const { return m_color; }
@@ -36,6 +47,7 @@ private:
     Attachment* m_attachment = nullptr;
     engine::Color4F m_color = engine::Color4F::WHITE;
     engine::Color4F m_darkColor = engine::Color4F::BLACK;
+    std::vector<float> m_deform;
 };
 
 } // namespace skeleton

@@ -1,8 +1,10 @@
 #include "skeleton/Timeline.h"
 
 #include "skeleton/PoseBase.h"
+#include "skeleton/PoseMath.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonData.h"
+#include "skeleton/VertexAttachment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,27 +12,6 @@
 namespace skeleton {
 
 namespace {
-
-// An angle difference brought into -180..180, so rotations take the short way.
-float wrapDegrees(float degrees)
-{
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f) degrees -= 360.0f;
-    if (degrees < -180.0f) degrees += 360.0f;
-    return degrees;
-}
-
-// Moves `value` towards `key` from `base` by `weight`, as the mix mode says.
-float mix(float value, float base, float key, float weight, MixMode mode)
-{
-    switch (mode) {
-    case MixMode::Set:
-        return base + (key - base) * weight;
-    case MixMode::Add:
-        return value + (key - base) * weight;
-    }
-    return value;
-}
 
 float mixAngle(float value, float base, float key, float weight, MixMode mode)
 {
@@ -46,13 +27,20 @@ float mixAngle(float value, float base, float key, float weight, MixMode mode)
 engine::Color4F mixColor(const engine::Color4F& value, const engine::Color4F& base,
                          const engine::Color4F& key, float weight, MixMode mode)
 {
-    return {mix(value.r, base.r, key.r, weight, mode), mix(value.g, base.g, key.g, weight, mode),
-            mix(value.b, base.b, key.b, weight, mode), mix(value.a, base.a, key.a, weight, mode)};
+    return {mixValue(value.r, base.r, key.r, weight, mode),
+            mixValue(value.g, base.g, key.g, weight, mode),
+            mixValue(value.b, base.b, key.b, weight, mode),
+            mixValue(value.a, base.a, key.a, weight, mode)};
 }
 
 } // namespace
 
 Timeline::Timeline(TimelineKind kind, int targetIndex) : m_kind(kind), m_targetIndex(targetIndex) {}
+
+Timeline::Timeline(int slotIndex, const VertexAttachment& attachment)
+    : m_kind(TimelineKind::Deform), m_targetIndex(slotIndex), m_deformed(&attachment),
+      m_deformLength(attachment.getDeformLength())
+{}
 
 uint32_t Timeline::getPropertyId() const
 {
@@ -63,13 +51,20 @@ size_t Timeline::valueCount() const
 {
     switch (m_kind) {
     case TimelineKind::Rotate:
+    case TimelineKind::PathPosition:
+    case TimelineKind::PathSpacing:
         return 1;
     case TimelineKind::Translate:
     case TimelineKind::Scale:
     case TimelineKind::Shear:
+    case TimelineKind::PathMix:
         return 2;
     case TimelineKind::Color:
+    case TimelineKind::IkConstraint:
+    case TimelineKind::TransformConstraint:
         return 4;
+    case TimelineKind::Deform:
+        return m_deformLength;
     case TimelineKind::TwoColor:
         return 7;
     case TimelineKind::Attachment:
@@ -184,6 +179,16 @@ void Timeline::apply(Skeleton& skeleton, float time, float weight, MixMode mode,
     }
     case TimelineKind::Event:
         return; // events are the animation state's to fire
+    case TimelineKind::Deform:
+        applyDeform(skeleton, time, weight, mode, base);
+        return;
+    case TimelineKind::IkConstraint:
+    case TimelineKind::TransformConstraint:
+    case TimelineKind::PathPosition:
+    case TimelineKind::PathSpacing:
+    case TimelineKind::PathMix:
+        applyConstraint(skeleton, time, weight, mode, base);
+        return;
     }
 }
 
@@ -204,29 +209,25 @@ void Timeline::applyBone(Skeleton& skeleton, const float* values, bool beforeFir
     case TimelineKind::Translate: {
         const float keyX = beforeFirst ? from.x : setup.x + values[0];
         const float keyY = beforeFirst ? from.y : setup.y + values[1];
-        local.x = mix(local.x, from.x, keyX, weight, mode);
-        local.y = mix(local.y, from.y, keyY, weight, mode);
+        local.x = mixValue(local.x, from.x, keyX, weight, mode);
+        local.y = mixValue(local.y, from.y, keyY, weight, mode);
         return;
     }
     case TimelineKind::Scale: {
         const float keyX = beforeFirst ? from.scaleX : setup.scaleX * values[0];
         const float keyY = beforeFirst ? from.scaleY : setup.scaleY * values[1];
-        local.scaleX = mix(local.scaleX, from.scaleX, keyX, weight, mode);
-        local.scaleY = mix(local.scaleY, from.scaleY, keyY, weight, mode);
+        local.scaleX = mixValue(local.scaleX, from.scaleX, keyX, weight, mode);
+        local.scaleY = mixValue(local.scaleY, from.scaleY, keyY, weight, mode);
         return;
     }
     case TimelineKind::Shear: {
         const float keyX = beforeFirst ? from.shearX : setup.shearX + values[0];
         const float keyY = beforeFirst ? from.shearY : setup.shearY + values[1];
-        local.shearX = mix(local.shearX, from.shearX, keyX, weight, mode);
-        local.shearY = mix(local.shearY, from.shearY, keyY, weight, mode);
+        local.shearX = mixValue(local.shearX, from.shearX, keyX, weight, mode);
+        local.shearY = mixValue(local.shearY, from.shearY, keyY, weight, mode);
         return;
     }
-    case TimelineKind::Color:
-    case TimelineKind::TwoColor:
-    case TimelineKind::Attachment:
-    case TimelineKind::DrawOrder:
-    case TimelineKind::Event:
+    default:
         return;
     }
 }

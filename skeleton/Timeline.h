@@ -11,17 +11,24 @@ namespace skeleton {
 
 class PoseBase;
 class Skeleton;
+class VertexAttachment;
 
 enum class TimelineKind {
-    Rotate,     // bone: angle added to the setup rotation
-    Translate,  // bone: x, y added to the setup position
-    Scale,      // bone: x, y multiplying the setup scale
-    Shear,      // bone: x, y added to the setup shear
-    Color,      // slot: r, g, b, a
-    TwoColor,   // slot: light r, g, b, a and dark r, g, b
-    Attachment, // slot: attachment name (empty: none)
-    DrawOrder,  // skeleton: slot order (empty: setup order)
-    Event,      // skeleton: events fired (by the animation state, not by apply)
+    Rotate,              // bone: angle added to the setup rotation
+    Translate,           // bone: x, y added to the setup position
+    Scale,               // bone: x, y multiplying the setup scale
+    Shear,               // bone: x, y added to the setup shear
+    Color,               // slot: r, g, b, a
+    TwoColor,            // slot: light r, g, b, a and dark r, g, b
+    Attachment,          // slot: attachment name (empty: none)
+    DrawOrder,           // skeleton: slot order (empty: setup order)
+    Event,               // skeleton: events fired (by the animation state, not by apply)
+    Deform,              // slot: offsets from one vertex attachment's setup vertices
+    IkConstraint,        // IK constraint: mix, bend direction (+1/-1), compress and stretch (0/1)
+    TransformConstraint, // transform constraint: rotate, translate, scale and shear mixes
+    PathPosition,        // path constraint: position
+    PathSpacing,         // path constraint: spacing
+    PathMix,             // path constraint: rotate and translate mixes
 };
 
 // How a timeline writes a value, with the key value K, the base value B and weight w:
@@ -37,7 +44,11 @@ public:
     Timeline(TimelineKind kind, int targetIndex);
 
     [[nodiscard]] TimelineKind getKind() const { return m_kind; }
-    // Bone index for bone kinds, slot index for slot kinds, -1 otherwise.
+    // A deform timeline of `attachment` (its getDeformLength() values per key) on a slot.
+    Timeline(int slotIndex, const VertexAttachment& attachment);
+
+    // Bone index for bone kinds, slot index for slot kinds, constraint index for constraint
+    // kinds, -1 otherwise.
     [[nodiscard]] int getTargetIndex() const { return m_targetIndex; }
     // Identifies the property changed (same kind and target: same property).
     [[nodiscard]] uint32_t getPropertyId() const;
@@ -46,8 +57,9 @@ public:
     [[nodiscard]] float getLastTime() const { return m_times.empty() ? 0.0f : m_times.back(); }
     [[nodiscard]] const std::vector<Event>& getEvents() const { return m_events; }
 
-    // Building (the reader). Value counts: rotate 1, translate/scale/shear 2, colour 4,
-    // two-colour 7. False when the count does not fit the kind.
+    // Building (the reader). Value counts: rotate, path position and spacing 1,
+    // translate/scale/shear and path mix 2, colour, IK and transform 4, two-colour 7, deform
+    // the attachment's deform length. False when the count does not fit the kind.
     bool addFrame(float time, const std::vector<float>& values, const Curve& curve);
     void addAttachmentFrame(float time, std::string attachmentName);
     void addDrawOrderFrame(float time, std::vector<int> slotOrder);
@@ -67,15 +79,21 @@ private:
                    MixMode mode, const PoseBase& base) const;
     void applySlotColor(Skeleton& skeleton, const float* values, bool beforeFirst, float weight,
                         MixMode mode, const PoseBase& base) const;
+    void applyDeform(Skeleton& skeleton, float time, float weight, MixMode mode,
+                     const PoseBase& base) const;
+    void applyConstraint(Skeleton& skeleton, float time, float weight, MixMode mode,
+                         const PoseBase& base) const;
 
     TimelineKind m_kind;
     int m_targetIndex;
     std::vector<float> m_times;
-    std::vector<float> m_values;                // valueCount() per key
-    std::vector<Curve> m_curves;                // one per key
-    std::vector<std::string> m_attachmentNames; // Attachment kind, one per key
-    std::vector<std::vector<int>> m_drawOrders; // DrawOrder kind, one per key
-    std::vector<Event> m_events;                // Event kind, one per key
+    std::vector<float> m_values;                  // valueCount() per key
+    std::vector<Curve> m_curves;                  // one per key
+    std::vector<std::string> m_attachmentNames;   // Attachment kind, one per key
+    std::vector<std::vector<int>> m_drawOrders;   // DrawOrder kind, one per key
+    std::vector<Event> m_events;                  // Event kind, one per key
+    const VertexAttachment* m_deformed = nullptr; // Deform kind: the attachment keyed
+    size_t m_deformLength = 0;
 };
 
 } // namespace skeleton

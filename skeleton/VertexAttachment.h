@@ -27,7 +27,21 @@ public:
     void setWeightedVertices(size_t vertexCount, std::vector<int> bones,
                              std::vector<float> vertices);
 
-    // Writes getVertexCount() (x, y) points in skeleton space at out[offset + i * stride].
+    // How many values a deform key holds: (x, y) per vertex when unweighted, per vertex and
+    // bone when weighted (offsets added to the positions in each bone's space).
+    [[nodiscard]] size_t getDeformLength() const;
+    // The values deform keys are offsets from: the setup positions when unweighted, zeros
+    // when weighted.
+    void getSetupDeform(std::vector<float>& out) const;
+    // Whether a deform key made for `keyed` applies to this attachment: itself, or the parent
+    // of a linked mesh that inherits its parent's deform keys.
+    [[nodiscard]] virtual bool appliesDeformOf(const VertexAttachment& keyed) const
+    {
+        return &keyed == this;
+    }
+
+    // Writes getVertexCount() (x, y) points in skeleton space at out[offset + i * stride],
+    // taking the slot's deform when it holds one for this attachment.
     void computeWorldVertices(const Skeleton& skeleton, const Slot& slot, float* out,
                               size_t offset = 0, size_t stride = 2) const;
 

@@ -13,6 +13,22 @@
 
 namespace engine {
 
+namespace {
+
+// The length the file's decoder counts at the file's own sample rate; 0 when it cannot say.
+double decodedDuration(const std::vector<unsigned char>& bytes)
+{
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!source) return 0.0;
+    Mix_Music* music = Mix_LoadMUS_RW(source, 0);
+    const double seconds = music ? Mix_MusicDuration(music) : 0.0;
+    if (music) Mix_FreeMusic(music);
+    SDL_RWclose(source);
+    return seconds;
+}
+
+} // namespace
+
 // -------------------------------------------------------------------------------------------
 std::shared_ptr<AudioClip> AudioClip::decode(const std::string& fullPath, bool keepSamples,
                                              std::string& error)
@@ -46,7 +62,10 @@ std::shared_ptr<AudioClip> AudioClip::decode(const std::string& fullPath, bool k
         error = std::string("cannot decode: ") + Mix_GetError();
         return nullptr;
     }
-    const double seconds = MixerSession::bytesToSeconds(chunk->alen);
+    // The chunk holds the samples converted to the device's rate, a few milliseconds off
+    // the file's own length at other rates; the decoder's own count is exact.
+    double seconds = decodedDuration(bytes);
+    if (seconds <= 0.0) seconds = MixerSession::bytesToSeconds(chunk->alen);
     if (!keepSamples) {
         Mix_FreeChunk(chunk);
         chunk = nullptr;

@@ -15,7 +15,9 @@ class AudioClip {
 public:
     // Decodes the file at `fullPath`: through SDL2_mixer when the mixer is open (the
     // samples are kept only when `keepSamples`), otherwise by reading the WAV or MP3
-    // headers. Null when the file cannot be read or decoded; `error` then says why.
+    // headers. Null when the file cannot be read or decoded; `error` then says why. Through
+    // the mixer the length is the one the file's decoder counts at the file's own rate,
+    // not that of the samples converted to the device's rate.
     [[nodiscard]] static std::shared_ptr<AudioClip> decode(const std::string& fullPath,
                                                            bool keepSamples, std::string& error);
 

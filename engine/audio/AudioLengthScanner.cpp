@@ -55,6 +55,7 @@ struct MpegFrame {
     int samplesPerFrame = 0;
     size_t length = 0;      // bytes, header included
     size_t sideInfoEnd = 0; // offset in the frame where the main data (or a Xing tag) begins
+    bool hasCrc = false;    // two checksum bytes follow the header
 };
 
 constexpr int kBitrateKbpsV1[16] = {0,   32,  40,  48,  56,  64,  80,  96,
@@ -92,6 +93,7 @@ bool parseMpegHeader(const unsigned char* p, MpegFrame& frame)
     const bool hasCrc = (p[1] & 0x1) == 0;
     const size_t sideInfoBytes = isV1 ? (isMono ? 17 : 32) : (isMono ? 9 : 17);
     frame.sideInfoEnd = 4 + (hasCrc ? 2 : 0) + sideInfoBytes;
+    frame.hasCrc = hasCrc;
     return true;
 }
 
@@ -147,6 +149,12 @@ struct XingTag {
     int64_t trimmedSamples = 0; // delay + padding
 };
 
+bool isXingAt(const unsigned char* frameStart, const MpegFrame& frame, size_t at)
+{
+    return frame.length >= at + 8 && (std::memcmp(frameStart + at, "Xing", 4) == 0 ||
+                                      std::memcmp(frameStart + at, "Info", 4) == 0);
+}
+
 XingTag readXingTag(const unsigned char* frameStart, const MpegFrame& frame)
 {
     constexpr uint32_t kHasFrames = 0x1, kHasBytes = 0x2, kHasToc = 0x4, kHasQuality = 0x8;
@@ -157,10 +165,12 @@ XingTag readXingTag(const unsigned char* frameStart, const MpegFrame& frame)
 
     XingTag tag;
     size_t at = frame.sideInfoEnd;
-    if (frame.length < at + 8) return tag;
-    if (std::memcmp(frameStart + at, "Xing", 4) != 0 &&
-        std::memcmp(frameStart + at, "Info", 4) != 0)
-        return tag;
+    // In a stream with CRCs the tag comes after the checksum, except from LAME, which
+    // writes it where it would be without one.
+    if (!isXingAt(frameStart, frame, at)) {
+        if (!frame.hasCrc || !isXingAt(frameStart, frame, at - 2)) return tag;
+        at -= 2;
+    }
     tag.isPresent = true;
 
     const uint32_t flags = readU32BigEndian(frameStart + at + 4);

@@ -15,7 +15,8 @@ namespace engine {
 //         per frame / sample rate. Counting stops at the first byte that does not start a
 //         frame of the same stream (an ID3v1 tag, junk) and leaves out a cut-off last frame.
 //         A Xing/Info first frame is not sound; its LAME extension's encoder delay and
-//         padding are taken off, as decoders do.
+//         padding are taken off, as decoders do. With CRCs, the tag is looked for after the
+//         checksum and where LAME writes it, as if there were none.
 class AudioLengthScanner {
 public:
     static constexpr double kUnknownDuration = -1.0;

@@ -36,7 +36,7 @@ bool MixerSession::open(bool dummyDriver)
         return false;
     }
 
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+    if ((Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC) & MIX_INIT_MP3) == 0)
         logDebug("MixerSession::open", std::string("no MP3 decoder: ") + Mix_GetError());
 
     if (Mix_OpenAudio(kRequestedFrequency, AUDIO_S16SYS, kRequestedChannels, kChunkFrames) != 0) {

@@ -1,9 +1,6 @@
 #include "engine/base/Value.h"
 
-#include "engine/base/Log.h"
-
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -25,17 +22,14 @@ double parseNumber(const std::string& s)
     return end == begin ? 0.0 : v;
 }
 
-// Numbers come from files: beyond the int range they keep the nearest end, and NaN reads 0
-// (cutting either to an int directly would be undefined), with one line saying so.
-int saturatedInt(double v)
+// A real to an integer type, saturating at its range (NaN gives 0).
+template <typename T>
+T saturated(double v)
 {
-    constexpr double kLowest = std::numeric_limits<int>::min();
-    constexpr double kHighest = std::numeric_limits<int>::max();
-    if (v > kLowest - 1.0 && v < kHighest + 1.0) return static_cast<int>(v);
-    const int kept = std::isnan(v) ? 0 : (v < 0.0 ? std::numeric_limits<int>::min()
-                                                   : std::numeric_limits<int>::max());
-    logDebug("Value::asInt", "number beyond the int range, reading", kept);
-    return kept;
+    if (!(v == v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (v >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
 }
 
 } // namespace
@@ -78,11 +72,27 @@ bool Value::asBool() const
 
 int Value::asInt() const
 {
+    if (m_type == Type::Integer) {
+        if (m_int < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+        if (m_int > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+        return static_cast<int>(m_int);
+    }
+    return saturated<int>(asDouble());
+}
+
+int64_t Value::asInt64() const
+{
     switch (m_type) {
     case Type::Boolean: return m_bool ? 1 : 0;
     case Type::Integer: return m_int;
-    case Type::Float: return saturatedInt(m_double);
-    case Type::String: return saturatedInt(parseNumber(m_string));
+    case Type::Float: return saturated<int64_t>(m_double);
+    case Type::String: {
+        int64_t v = 0;
+        const char* begin = m_string.c_str();
+        const auto [end, ec] = std::from_chars(begin, begin + m_string.size(), v);
+        if (ec == std::errc() && end == begin + m_string.size()) return v;
+        return saturated<int64_t>(parseNumber(m_string));
+    }
     case Type::None:
     case Type::Vector:
     case Type::Map: return 0;
@@ -99,7 +109,7 @@ double Value::asDouble() const
 {
     switch (m_type) {
     case Type::Boolean: return m_bool ? 1.0 : 0.0;
-    case Type::Integer: return m_int;
+    case Type::Integer: return static_cast<double>(m_int);
     case Type::Float: return m_double;
     case Type::String: return parseNumber(m_string);
     case Type::None:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,7 +15,8 @@ using ValueMap = std::unordered_map<std::string, Value>;
 // A property-list value: nothing, bool, integer, real, string, array or dictionary.
 // The `as…` readers convert between the scalar kinds the way property lists are used
 // (a "12" string reads as 12, a real as its truncated integer); a kind that cannot convert
-// gives the empty answer (0, false, "", an empty container).
+// gives the empty answer (0, false, "", an empty container). Integers are 64-bit; asInt()
+// saturates at the int range, as every conversion to an integer does at its type's range.
 class Value {
 public:
     enum class Type { None, Boolean, Integer, Float, String, Vector, Map };
@@ -22,6 +24,7 @@ public:
     Value() = default;
     explicit Value(bool v) : m_type(Type::Boolean), m_bool(v) {}
     explicit Value(int v) : m_type(Type::Integer), m_int(v) {}
+    explicit Value(int64_t v) : m_type(Type::Integer), m_int(v) {}
     explicit Value(float v) : m_type(Type::Float), m_double(v) {}
     explicit Value(double v) : m_type(Type::Float), m_double(v) {}
     explicit Value(const char* v) : m_type(Type::String), m_string(v ? v : "") {}
@@ -39,9 +42,8 @@ public:
     [[nodiscard]] bool isNull() const { return m_type == Type::None; }
 
     [[nodiscard]] bool asBool() const;
-    // Reals and number texts are cut towards zero; beyond the int range they read as its
-    // nearest end and NaN as 0 (one log line).
     [[nodiscard]] int asInt() const;
+    [[nodiscard]] int64_t asInt64() const;
     [[nodiscard]] float asFloat() const;
     [[nodiscard]] double asDouble() const;
     [[nodiscard]] std::string asString() const;
@@ -59,7 +61,7 @@ public:
 private:
     Type m_type = Type::None;
     bool m_bool = false;
-    int m_int = 0;
+    int64_t m_int = 0;
     double m_double = 0.0;
     std::string m_string;
     std::unique_ptr<ValueVector> m_vector;   // set only for Type::Vector

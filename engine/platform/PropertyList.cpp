@@ -1,5 +1,7 @@
 #include "engine/platform/PropertyList.h"
 
+#include "engine/platform/PropertyListBinary.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -12,12 +14,12 @@ namespace engine {
 
 namespace {
 
-std::string trimmed(const char* text)
+std::string trimmed(const std::string& whole)
 {
-    const char* begin = text;
+    const char* begin = whole.c_str();
     while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r')
         ++begin;
-    const char* end = begin + std::strlen(begin);
+    const char* end = whole.c_str() + whole.size();
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
         --end;
     return std::string(begin, end);
@@ -37,29 +39,51 @@ double parseReal(const std::string& s)
     return v;
 }
 
-// Integers that do not fit an int keep their magnitude as a real; "1.0" reads as 1.
+// Decimal or "0x" hexadecimal, with an optional sign; exact within the 64-bit range. A
+// magnitude beyond it keeps its size as a real; "1.0" reads as 1.
 Value parseInteger(const std::string& s)
 {
-    long long v = 0;
-    const char* begin = skipPlus(s);
+    const bool negative = !s.empty() && s[0] == '-';
+    const char* begin = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? s.c_str() + 1 : s.c_str();
     const char* end = s.c_str() + s.size();
-    const auto [stop, ec] = std::from_chars(begin, end, v);
-    if (ec == std::errc() && stop == end) {
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            return Value(static_cast<int>(v));
-        return Value(static_cast<double>(v));
+    int base = 10;
+    if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
+        begin += 2;
+        base = 16;
+    }
+    unsigned long long magnitude = 0;
+    const auto [stop, ec] = std::from_chars(begin, end, magnitude, base);
+    if (ec == std::errc() && stop == end && begin != end) {
+        constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<int64_t>::max());
+        if (!negative && magnitude <= kMax) return Value(static_cast<int64_t>(magnitude));
+        if (negative && magnitude <= kMax) return Value(-static_cast<int64_t>(magnitude));
+        if (negative && magnitude == kMax + 1) return Value(std::numeric_limits<int64_t>::min());
+        const double real = static_cast<double>(magnitude);
+        return Value(negative ? -real : real);
     }
     const double real = parseReal(s);
-    if (real >= std::numeric_limits<int>::min() && real <= std::numeric_limits<int>::max())
-        return Value(static_cast<int>(real));
+    if (ec == std::errc::result_out_of_range) return Value(real);
+    if (real >= -9.2e18 && real <= 9.2e18) return Value(static_cast<int64_t>(real));
     return Value(real);
 }
 
-std::string withoutWhiteSpace(const char* text)
+// The text of an element: every text and CDATA piece in order, with comments and
+// processing instructions between them left out.
+std::string textOf(const pugi::xml_node& node)
+{
+    std::string text;
+    for (const pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+    }
+    return text;
+}
+
+std::string withoutWhiteSpace(const std::string& text)
 {
     std::string out;
-    for (const char* c = text; *c; ++c)
-        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') out.push_back(*c);
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out.push_back(c);
     return out;
 }
 
@@ -74,19 +98,19 @@ public:
         if (std::strcmp(name, "dict") == 0) return readDict(node, out, depth);
         if (std::strcmp(name, "array") == 0) return readArray(node, out, depth);
         if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0) {
-            out = Value(std::string(node.child_value()));
+            out = Value(textOf(node));
             return true;
         }
         if (std::strcmp(name, "data") == 0) {
-            out = Value(withoutWhiteSpace(node.child_value()));
+            out = Value(withoutWhiteSpace(textOf(node)));
             return true;
         }
         if (std::strcmp(name, "integer") == 0) {
-            out = parseInteger(trimmed(node.child_value()));
+            out = parseInteger(trimmed(textOf(node)));
             return true;
         }
         if (std::strcmp(name, "real") == 0) {
-            out = Value(parseReal(trimmed(node.child_value())));
+            out = Value(parseReal(trimmed(textOf(node))));
             return true;
         }
         if (std::strcmp(name, "true") == 0) {
@@ -111,7 +135,7 @@ private:
             if (!child) break;
             if (std::strcmp(child.name(), "key") != 0)
                 return fail(std::string("<") + child.name() + "> where a <key> belongs");
-            std::string key = child.child_value();
+            std::string key = textOf(child);
             pugi::xml_node valueNode = child.next_sibling();
             while (valueNode && valueNode.type() != pugi::node_element)
                 valueNode = valueNode.next_sibling();
@@ -164,7 +188,7 @@ void writeValue(pugi::xml_node parent, const Value& value)
         parent.append_child(value.asBool() ? "true" : "false");
         return;
     case Value::Type::Integer:
-        parent.append_child("integer").text().set(value.asInt());
+        parent.append_child("integer").text().set(static_cast<long long>(value.asInt64()));
         return;
     case Value::Type::Float:
         parent.append_child("real").text().set(realText(value.asDouble()).c_str());
@@ -212,10 +236,13 @@ bool PropertyList::parse(const char* data, size_t size, Value& root, std::string
         error = "empty document";
         return false;
     }
+    if (PropertyListBinary::isBinary(data, size))
+        return PropertyListBinary::parse(data, size, root, error);
     pugi::xml_document doc;
-    // Keep a string that holds only white space; drop the layout white space elsewhere.
+    // Keep text that holds only white space (a string of spaces, a space between two
+    // comments); containers skip it.
     const pugi::xml_parse_result result =
-        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
+        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata);
     if (!result) {
         error = std::string("XML error: ") + result.description() + " at byte " +
                 std::to_string(result.offset);

@@ -7,12 +7,15 @@
 
 namespace engine {
 
-// XML property lists to values and back.
+// Property lists to values, and values to XML property lists.
 //
 // Read: <dict> (pairs of <key> and a value), <array>, <string>, <integer>, <real>, <true/>,
 // <false/>; <date> and <data> come back as strings (a <data> string without its white space,
 // ready for a base64 decoder). The document element is <plist> around one value, or the value
-// itself. Integers beyond the int range keep their magnitude as reals.
+// itself. Integers are decimal or "0x" hexadecimal, exact over the 64-bit range; beyond it
+// they keep their magnitude as reals. The text of a string is all its text and CDATA
+// pieces, with comments between them left out. Binary property lists ("bplist00") are read
+// too, into the same values (PropertyListBinary).
 // Write: the same elements, dictionary keys in sorted order so equal maps give equal files.
 class PropertyList {
 public:

@@ -87,6 +87,10 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    for (Entry& entry : m_nowQueue.entries) {
+        if (entry.texture) entry.texture->release();
+        if (entry.programState) entry.programState->release();
+    }
     releaseFrame(m_pending);
     GLStateCache::getInstance()->deleteBuffer(m_vertexBuffer);
     GLStateCache::getInstance()->deleteBuffer(m_indexBuffer);
@@ -115,7 +119,7 @@ Mat4 Renderer::makeProjection(const Size& size)
 }
 
 // ---------------------------------------------------------------------------------------------
-std::vector<Renderer::Entry>& Renderer::currentQueue()
+Renderer::Queue& Renderer::currentQueue()
 {
     const size_t queue = m_groupStack.empty() ? 0 : m_groupStack.back().queue;
     return m_pending.queues[queue];
@@ -123,24 +127,51 @@ std::vector<Renderer::Entry>& Renderer::currentQueue()
 
 void Renderer::addCommand(const TrianglesCommand& command)
 {
+    Queue& queue = currentQueue();
     Entry entry;
-    if (!appendTriangles(m_pending, command, entry)) return;
-    currentQueue().push_back(std::move(entry));
+    if (!appendTriangles(queue, command, entry)) return;
+    queue.entries.push_back(std::move(entry));
 }
 
 void Renderer::drawNow(const TrianglesCommand& command)
 {
-    Frame frame;
-    frame.queues.resize(1);
+    Queue& queue = m_nowQueue;
+    if (!queue.entries.empty()) {
+        const Entry& head = queue.entries.front();
+        const TrianglesCommand::Triangles& triangles = command.getTriangles();
+        ProgramState* state =
+            command.getProgramState() ? command.getProgramState() : m_defaultState;
+        const bool fits = command.getTexture() == head.texture &&
+                          command.getBlendFunc() == head.blend && state &&
+                          batchKeyOfState(state) == batchKeyOfState(head.programState) &&
+                          queue.vertices.size() + triangles.vertexCount <= kMaxBatchVertices;
+        if (!fits) flushNow();
+    }
     Entry entry;
-    if (!appendTriangles(frame, command, entry)) return;
-    frame.queues[0].push_back(std::move(entry));
-    const std::vector<size_t> order{0};
-    drawBatch(frame, frame.queues[0], order, 0);
-    releaseFrame(frame);
+    if (!appendTriangles(queue, command, entry)) return;
+    queue.entries.push_back(std::move(entry));
 }
 
-bool Renderer::appendTriangles(Frame& frame, const TrianglesCommand& command, Entry& entry)
+void Renderer::flushNow()
+{
+    Queue& queue = m_nowQueue;
+    if (queue.entries.empty()) return;
+    m_nowOrder.resize(queue.entries.size());
+    for (size_t i = 0; i < m_nowOrder.size(); ++i)
+        m_nowOrder[i] = i;
+    size_t i = 0;
+    while (i < m_nowOrder.size())
+        i = drawBatch(queue, m_nowOrder, i);
+    for (Entry& entry : queue.entries) {
+        if (entry.texture) entry.texture->release();
+        if (entry.programState) entry.programState->release();
+    }
+    queue.entries.clear();
+    queue.vertices.clear();
+    queue.indices.clear();
+}
+
+bool Renderer::appendTriangles(Queue& queue, const TrianglesCommand& command, Entry& entry)
 {
     static bool s_reportedSize = false;
     static bool s_reportedIndex = false;
@@ -174,23 +205,23 @@ bool Renderer::appendTriangles(Frame& frame, const TrianglesCommand& command, En
     entry.texture = command.getTexture();
     entry.programState = state;
     entry.blend = command.getBlendFunc();
-    entry.firstVertex = frame.vertices.size();
+    entry.firstVertex = queue.vertices.size();
     entry.vertexCount = triangles.vertexCount;
-    entry.firstIndex = frame.indices.size();
+    entry.firstIndex = queue.indices.size();
     entry.indexCount = triangles.indexCount;
     if (entry.texture) entry.texture->retain();
     entry.programState->retain();
 
     const Mat4& transform = command.getTransform();
-    frame.vertices.insert(frame.vertices.end(), triangles.vertices,
+    queue.vertices.insert(queue.vertices.end(), triangles.vertices,
                           triangles.vertices + triangles.vertexCount);
     if (!transform.isIdentity()) {
-        for (size_t i = entry.firstVertex; i < frame.vertices.size(); ++i) {
-            Vec3& p = frame.vertices[i].vertices;
+        for (size_t i = entry.firstVertex; i < queue.vertices.size(); ++i) {
+            Vec3& p = queue.vertices[i].vertices;
             p = transform.transformPoint(p);
         }
     }
-    frame.indices.insert(frame.indices.end(), triangles.indices,
+    queue.indices.insert(queue.indices.end(), triangles.indices,
                          triangles.indices + triangles.indexCount);
     return true;
 }
@@ -207,7 +238,7 @@ void Renderer::addCustomCommand(float globalZOrder, std::function<void()> func)
     entry.kind = Kind::Custom;
     entry.globalZOrder = globalZOrder;
     entry.func = std::move(func);
-    currentQueue().push_back(std::move(entry));
+    currentQueue().entries.push_back(std::move(entry));
 }
 
 void Renderer::pushGroup(float globalZOrder)
@@ -229,7 +260,7 @@ void Renderer::openGroup(float globalZOrder, bool hasTarget, const RenderTarget&
     entry.queue = queue;
     entry.hasTarget = hasTarget;
     entry.target = target;
-    currentQueue().push_back(std::move(entry));
+    currentQueue().entries.push_back(std::move(entry));
     m_pending.queues.emplace_back();
     m_groupStack.push_back({queue, globalZOrder, hasTarget, target});
 }
@@ -244,10 +275,90 @@ void Renderer::popGroup()
     m_groupStack.pop_back();
 }
 
+void Renderer::popGroupAndRender()
+{
+    flushNow();
+    static bool s_reported = false;
+    if (m_groupStack.empty()) {
+        logOnce(s_reported, "Renderer::popGroupAndRender", "no group is open", 0);
+        return;
+    }
+    const RenderTarget target = targetOfOpenGroup(m_groupStack.size() - 1);
+    const size_t queue = m_groupStack.back().queue;
+    const size_t parent =
+        m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
+    m_groupStack.pop_back();
+
+    // The group's entry leaves its parent: the group runs now and never again.
+    std::vector<Entry>& siblings = m_pending.queues[parent].entries;
+    for (size_t i = siblings.size(); i-- > 0;) {
+        if (siblings[i].kind == Kind::Group && siblings[i].queue == queue) {
+            siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    Frame frame;
+    std::vector<size_t> taken;
+    takeQueues(queue, frame, taken);
+    // The group's queues were its own: those at the end are given back, so a visit that
+    // ends many render textures does not grow the pending frame.
+    std::sort(taken.begin(), taken.end());
+    while (!taken.empty() && taken.back() > 0 && taken.back() + 1 == m_pending.queues.size()) {
+        m_pending.queues.pop_back();
+        taken.pop_back();
+    }
+    pushRenderTarget(target);
+    executeQueue(frame, queue);
+    popRenderTarget();
+    releaseFrame(frame);
+}
+
+void Renderer::renderOpenGroup()
+{
+    flushNow();
+    if (m_groupStack.empty()) return;
+    const RenderTarget target = targetOfOpenGroup(m_groupStack.size() - 1);
+    OpenGroup& group = m_groupStack.back();
+    const size_t queue = group.queue;
+    // The target is cleared by what runs now; later parts of the group keep its content.
+    group.target.clearMask = 0;
+    const size_t parent =
+        m_groupStack.size() >= 2 ? m_groupStack[m_groupStack.size() - 2].queue : 0;
+    for (Entry& entry : m_pending.queues[parent].entries) {
+        if (entry.kind == Kind::Group && entry.queue == queue) entry.target.clearMask = 0;
+    }
+    Frame frame;
+    std::vector<size_t> taken;
+    takeQueues(queue, frame, taken);
+    pushRenderTarget(target);
+    executeQueue(frame, queue);
+    popRenderTarget();
+    releaseFrame(frame);
+}
+
+RenderTarget Renderer::targetOfOpenGroup(size_t depth) const
+{
+    for (size_t i = depth + 1; i-- > 0;) {
+        if (m_groupStack[i].hasTarget) return m_groupStack[i].target;
+    }
+    return m_screenTarget;
+}
+
+void Renderer::takeQueues(size_t queue, Frame& into, std::vector<size_t>& taken)
+{
+    if (into.queues.size() < m_pending.queues.size()) into.queues.resize(m_pending.queues.size());
+    into.queues[queue] = std::move(m_pending.queues[queue]);
+    m_pending.queues[queue] = Queue();
+    taken.push_back(queue);
+    for (const Entry& entry : into.queues[queue].entries) {
+        if (entry.kind == Kind::Group) takeQueues(entry.queue, into, taken);
+    }
+}
+
 bool Renderer::hasPendingCommands() const
 {
     for (const auto& queue : m_pending.queues) {
-        for (const Entry& entry : queue) {
+        for (const Entry& entry : queue.entries) {
             if (entry.kind != Kind::Group) return true;
         }
     }
@@ -270,7 +381,7 @@ void Renderer::reopenGroups()
         entry.hasTarget = group.hasTarget;
         group.target.clearMask = 0;
         entry.target = group.target;
-        m_pending.queues[parent].push_back(std::move(entry));
+        m_pending.queues[parent].entries.push_back(std::move(entry));
         m_pending.queues.emplace_back();
         group.queue = queue;
     }
@@ -279,6 +390,7 @@ void Renderer::reopenGroups()
 // ---------------------------------------------------------------------------------------------
 void Renderer::render()
 {
+    flushNow();
     Frame frame = std::move(m_pending);
     m_pending = Frame();
     m_pending.queues.resize(1);
@@ -303,7 +415,8 @@ void Renderer::resetDrawState()
 void Renderer::executeQueue(Frame& frame, size_t queue)
 {
     // The entries are only read from here on; commands added meanwhile go to m_pending.
-    const std::vector<Entry>& entries = frame.queues[queue];
+    const Queue& source = frame.queues[queue];
+    const std::vector<Entry>& entries = source.entries;
     std::vector<size_t> order(entries.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -316,7 +429,7 @@ void Renderer::executeQueue(Frame& frame, size_t queue)
         const Entry& entry = entries[order[i]];
         switch (entry.kind) {
         case Kind::Triangles:
-            i = drawBatch(frame, entries, order, i);
+            i = drawBatch(source, order, i);
             continue;
         case Kind::Custom:
             entry.func();
@@ -333,9 +446,9 @@ void Renderer::executeQueue(Frame& frame, size_t queue)
     }
 }
 
-size_t Renderer::drawBatch(Frame& frame, const std::vector<Entry>& entries,
-                           const std::vector<size_t>& order, size_t first)
+size_t Renderer::drawBatch(const Queue& queue, const std::vector<size_t>& order, size_t first)
 {
+    const std::vector<Entry>& entries = queue.entries;
     const Entry& head = entries[order[first]];
     const void* headKey = batchKeyOfState(head.programState);
     m_batchVertices.clear();
@@ -350,12 +463,12 @@ size_t Renderer::drawBatch(Frame& frame, const std::vector<Entry>& entries,
         if (m_batchVertices.size() + entry.vertexCount > kMaxBatchVertices) break;
         const auto base = static_cast<uint16_t>(m_batchVertices.size());
         const auto firstVertex =
-            frame.vertices.begin() + static_cast<std::ptrdiff_t>(entry.firstVertex);
+            queue.vertices.begin() + static_cast<std::ptrdiff_t>(entry.firstVertex);
         m_batchVertices.insert(m_batchVertices.end(), firstVertex,
                                firstVertex + static_cast<std::ptrdiff_t>(entry.vertexCount));
         for (size_t k = 0; k < entry.indexCount; ++k)
             m_batchIndices.push_back(
-                static_cast<uint16_t>(frame.indices[entry.firstIndex + k] + base));
+                static_cast<uint16_t>(queue.indices[entry.firstIndex + k] + base));
         ++last;
     }
     if (!ensureBuffers()) return last;
@@ -401,7 +514,7 @@ bool Renderer::ensureBuffers()
 void Renderer::releaseFrame(Frame& frame)
 {
     for (auto& queue : frame.queues) {
-        for (Entry& entry : queue) {
+        for (Entry& entry : queue.entries) {
             if (entry.texture) entry.texture->release();
             if (entry.programState) entry.programState->release();
             entry.texture = nullptr;
@@ -428,6 +541,7 @@ void Renderer::bindTarget(const RenderTarget& target)
 
 void Renderer::pushRenderTarget(const RenderTarget& target)
 {
+    flushNow(); // what was drawn at once belongs to the target bound until now
     SavedTarget saved;
     saved.target = target;
     saved.target.clearMask = 0;
@@ -449,6 +563,7 @@ void Renderer::pushRenderTarget(const RenderTarget& target)
 
 void Renderer::popRenderTarget()
 {
+    flushNow();
     static bool s_reported = false;
     if (m_targetStack.empty()) {
         logOnce(s_reported, "Renderer::popRenderTarget", "no target was pushed", 0);

@@ -29,6 +29,9 @@ class TrianglesCommand;
 //
 // render() may run in the middle of a visit: it executes what is pending, and commands added
 // afterwards (even inside groups still open) draw correctly at the next render().
+// popGroupAndRender() executes one group alone (a render texture ending inside a visit):
+// everything else that is pending keeps its place, its global z order and the clipping of the
+// custom commands around it.
 //
 // The execution-time helpers (targets, viewport, scissor) are for custom commands and for
 // immediate drawing. Main thread only.
@@ -60,16 +63,30 @@ public:
     // The same, drawing into `target` (cleared first as it says).
     void pushGroup(float globalZOrder, const RenderTarget& target);
     void popGroup();
+    // Closes the innermost group and executes it alone now, into its target (a group without
+    // one draws into the target of the nearest enclosing group that has one, or the screen).
+    // What was queued outside it stays pending, in place.
+    void popGroupAndRender();
+    // Executes what the innermost group holds so far, leaving it open (and its target
+    // uncleared from now on): an immediate clear inside a bracket comes after it.
+    void renderOpenGroup();
     [[nodiscard]] size_t getGroupDepth() const { return m_groupStack.size(); }
     [[nodiscard]] bool hasPendingCommands() const;
+    // Queues of the pending frame (the root included); groups run alone give theirs back.
+    [[nodiscard]] size_t getPendingQueueCount() const { return m_pending.queues.size(); }
 
     // ---- executing ----
     // Executes every pending command, starting on the screen target; the binding found
     // before is restored afterwards.
     void render();
-    // Draws the triangles at once into whatever is bound (immediate mode: a pen stamping
-    // into an open render texture), with the current target's projection.
+    // Draws the triangles into whatever is bound now (immediate mode: a pen stamping into an
+    // open render texture), with the current target's projection, ahead of anything that
+    // comes after. Consecutive calls of one texture, blend function and program go to GL as
+    // one draw call: the batch is sent when a call does not fit it, when a target is pushed
+    // or popped, when the renderer renders, and by flushNow() (before pixels are read).
     void drawNow(const TrianglesCommand& command);
+    // Sends what drawNow() holds.
+    void flushNow();
 
     // ---- execution-time helpers ----
     // Binds `target` at once (clearing it as it says), keeping what was bound to restore.
@@ -134,10 +151,15 @@ private:
         bool hasTarget = false;
         RenderTarget target;
     };
-    struct Frame {
-        std::vector<std::vector<Entry>> queues; // queue 0 is the root
+    // One queue of commands with the vertices its triangles use, so a group's queues can be
+    // taken away and executed on their own.
+    struct Queue {
+        std::vector<Entry> entries;
         std::vector<V3F_C4B_T2F> vertices;
         std::vector<uint16_t> indices;
+    };
+    struct Frame {
+        std::vector<Queue> queues; // queue 0 is the root
     };
     struct OpenGroup {
         size_t queue;
@@ -160,14 +182,18 @@ private:
         Rect box;
     };
 
-    std::vector<Entry>& currentQueue();
-    // Copies the command's triangles (in world space) into `frame`; false when malformed.
-    bool appendTriangles(Frame& frame, const TrianglesCommand& command, Entry& entry);
+    Queue& currentQueue();
+    // Copies the command's triangles (in world space) into `queue`; false when malformed.
+    bool appendTriangles(Queue& queue, const TrianglesCommand& command, Entry& entry);
     void openGroup(float globalZOrder, bool hasTarget, const RenderTarget& target);
     void reopenGroups();
+    // Moves queue `queue` and the queues of the groups inside it from m_pending into `into`
+    // (same indexes), listing them in `taken`.
+    void takeQueues(size_t queue, Frame& into, std::vector<size_t>& taken);
+    // The target the innermost open group draws into.
+    [[nodiscard]] RenderTarget targetOfOpenGroup(size_t depth) const;
     void executeQueue(Frame& frame, size_t queue);
-    size_t drawBatch(Frame& frame, const std::vector<Entry>& entries,
-                     const std::vector<size_t>& order, size_t first);
+    size_t drawBatch(const Queue& queue, const std::vector<size_t>& order, size_t first);
     void releaseFrame(Frame& frame);
     void bindTarget(const RenderTarget& target);
     bool ensureBuffers();
@@ -184,6 +210,8 @@ private:
     GLuint m_indexBuffer = 0;
     std::vector<V3F_C4B_T2F> m_batchVertices; // staging of one draw call
     std::vector<uint16_t> m_batchIndices;
+    Queue m_nowQueue; // drawNow()'s batch, sent by flushNow()
+    std::vector<size_t> m_nowOrder;
 
     BlendEquation m_blendEquation = BlendEquation::Add;
     bool m_depthTest = false;

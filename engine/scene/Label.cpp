@@ -102,12 +102,96 @@ struct CoverageGrid {
             }
         }
     }
-    [[nodiscard]] float at(int c, int r) const
+    [[nodiscard]] uint8_t at(int c, int r) const
     {
-        if (c < 0 || c >= width || r < 0 || r >= height) return 0.0f;
-        return channel(values[static_cast<size_t>(r) * width + c]);
+        if (c < 0 || c >= width || r < 0 || r >= height) return 0;
+        return values[static_cast<size_t>(r) * width + c];
     }
 };
+
+// A premultiplied pixel.
+struct Premultiplied {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// One colour at every coverage, premultiplied, so drawing a text needs no per-pixel floats.
+struct CoverageColors {
+    Premultiplied at[256];
+
+    explicit CoverageColors(const Color4B& color)
+    {
+        for (int coverage = 0; coverage < 256; ++coverage) {
+            const float a = channel(static_cast<uint8_t>(coverage)) * channel(color.a);
+            at[coverage] = {toByte(channel(color.r) * a), toByte(channel(color.g) * a),
+                            toByte(channel(color.b) * a), toByte(a)};
+        }
+    }
+};
+
+// x * y / 255, rounded, for bytes.
+uint8_t scaled(uint8_t x, uint8_t y)
+{
+    const unsigned t = static_cast<unsigned>(x) * y + 128u;
+    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
+// `top` over `bottom`, both premultiplied.
+Premultiplied over(const Premultiplied& top, const Premultiplied& bottom)
+{
+    const auto rest = static_cast<uint8_t>(255 - top.a);
+    return {static_cast<uint8_t>(top.r + scaled(bottom.r, rest)),
+            static_cast<uint8_t>(top.g + scaled(bottom.g, rest)),
+            static_cast<uint8_t>(top.b + scaled(bottom.b, rest)),
+            static_cast<uint8_t>(top.a + scaled(bottom.a, rest))};
+}
+
+// Glyphs the label numbers for its layout: the font's glyph index, with this bit set for a
+// glyph of the fallback font.
+constexpr uint32_t kFallbackGlyph = 0x80000000u;
+
+// Whether a character the font has no glyph for is drawn by the fallback font.
+bool needsFallback(FontFreeType* font, FontFreeType* fallback, char32_t code)
+{
+    return !isControl(code) && code != U' ' && !font->hasGlyph(code) && fallback->hasGlyph(code);
+}
+
+// The fallback font when the text has characters that only it can draw.
+FontFreeType* fallbackFor(FontFreeType* font, const std::u32string& text)
+{
+    FontFreeType* fallback = nullptr;
+    for (const char32_t code : text) {
+        if (isControl(code) || code == U' ' || font->hasGlyph(code)) continue;
+        if (!fallback) fallback = FontFreeType::getFallback(font->getSize());
+        if (!fallback || fallback == font) return nullptr;
+        if (fallback->hasGlyph(code)) return fallback;
+    }
+    return nullptr;
+}
+
+// Shapes text[first, last) with the font, and the stretches only the fallback can draw
+// with the fallback (in logical order, so right-to-left text does not mix with them).
+TextLayout::Shaped shapeWithFallback(FontFreeType* font, FontFreeType* fallback,
+                                     const std::u32string& text, size_t first, size_t last)
+{
+    TextLayout::Shaped out;
+    bool firstRun = true;
+    for (size_t start = first; start < last;) {
+        const bool useFallback = fallback && needsFallback(font, fallback, text[start]);
+        size_t end = start + 1;
+        while (end < last && (fallback && needsFallback(font, fallback, text[end])) == useFallback)
+            ++end;
+        const FontFreeType::ShapedText shaped =
+            (useFallback ? fallback : font)->shape(text, start, end);
+        if (firstRun) out.rightToLeft = shaped.rightToLeft;
+        firstRun = false;
+        for (const FontFreeType::ShapedGlyph& glyph : shaped.glyphs) {
+            out.glyphs.push_back({glyph.index | (useFallback ? kFallbackGlyph : 0u), glyph.cluster,
+                                  glyph.advance, glyph.xOffset, glyph.yOffset});
+        }
+        start = end;
+    }
+    return out;
+}
 
 // A glyph of the text at its pixel place: pen on the baseline at node (x, baseline).
 struct PlacedBitmap {
@@ -206,6 +290,8 @@ bool Label::init()
 Label::~Label()
 {
     if (m_texture) m_texture->release();
+    for (Texture2D* page : m_pages)
+        if (page) page->release();
     if (m_bitmapFont) m_bitmapFont->release();
     if (m_font) m_font->release();
 }
@@ -216,7 +302,7 @@ void Label::setFont(FontFreeType* font)
 }
 
 // ---------------------------------------------------------------------------------------
-bool Label::useFontFile(const std::string& fontFile, float fontSize, bool quiet)
+bool Label::useFontFile(const std::string& fontFile, float fontSize, int faceIndex, bool quiet)
 {
     if (!(fontSize > 0.0f)) {
         logDebug("Label::useFontFile", "font size must be positive for " + fontFile);
@@ -224,29 +310,33 @@ bool Label::useFontFile(const std::string& fontFile, float fontSize, bool quiet)
     }
     std::string fullPath =
         fontFile.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(fontFile);
-    FontFreeType* font = fullPath.empty() ? nullptr : FontFreeType::getOrCreate(fullPath, fontSize);
+    FontFreeType* font =
+        fullPath.empty() ? nullptr : FontFreeType::getOrCreate(fullPath, fontSize, faceIndex);
     if (!font) {
         if (!quiet) {
             logDebug("Label::useFontFile", "missing font " + fontFile + ", using the system font");
         }
         fullPath = FontFreeType::getDefaultFontFile();
+        faceIndex = 0;
         font = FontFreeType::getOrCreate(fullPath, fontSize);
         if (!font) return false;
     }
     setFont(font);
     m_ttfConfig.fontFilePath = fullPath;
     m_ttfConfig.fontSize = fontSize;
+    m_ttfConfig.faceIndex = faceIndex;
     return true;
 }
 
 bool Label::setTTFConfig(const TTFConfig& config)
 {
-    if (!useFontFile(config.fontFilePath, config.fontSize, false)) return false;
+    if (!useFontFile(config.fontFilePath, config.fontSize, config.faceIndex, false)) return false;
     m_kind = FontKind::TTF;
     m_ttfConfig.outlineSize = std::max(0, config.outlineSize);
     if (m_bitmapFont) m_bitmapFont->release();
     m_bitmapFont = nullptr;
     m_bmFontFile.clear();
+    setPages({});
     setTexture(nullptr);
     updateContent();
     return true;
@@ -256,12 +346,14 @@ void Label::setSystemFontName(const std::string& fontName)
 {
     const float size = m_ttfConfig.fontSize;
     const bool isFile = hasFontExtension(fontName);
-    if (!useFontFile(isFile ? fontName : FontFreeType::getDefaultFontFile(), size, !isFile)) return;
+    if (!useFontFile(isFile ? fontName : FontFreeType::getDefaultFontFile(), size, 0, !isFile))
+        return;
     m_systemFontName = fontName;
     m_kind = FontKind::System;
     if (m_bitmapFont) m_bitmapFont->release();
     m_bitmapFont = nullptr;
     m_bmFontFile.clear();
+    setPages({});
     setTexture(nullptr);
     updateContent();
 }
@@ -269,7 +361,7 @@ void Label::setSystemFontName(const std::string& fontName)
 void Label::setSystemFontSize(float fontSize)
 {
     if (m_kind == FontKind::Bitmap || fontSize == m_ttfConfig.fontSize) return;
-    if (!useFontFile(m_ttfConfig.fontFilePath, fontSize, true)) return;
+    if (!useFontFile(m_ttfConfig.fontFilePath, fontSize, m_ttfConfig.faceIndex, true)) return;
     updateContent();
 }
 
@@ -277,11 +369,18 @@ bool Label::setBMFontFilePath(const std::string& fntFile, const Vec2& imageOffse
 {
     BitmapFont* font = BitmapFont::getOrLoad(fntFile);
     if (!font) return false; // logged
-    Texture2D* page = TextureCache::getInstance()->addImage(font->getPagePath());
-    if (!page) {
-        logDebug("Label::setBMFontFilePath", "missing page picture of " + fntFile);
-        return false;
+    std::vector<Texture2D*> pages;
+    for (int id = 0; id < font->getPageCount(); ++id) {
+        pages.push_back(TextureCache::getInstance()->addImage(font->getPagePath(id)));
+        if (pages.back()) continue;
+        if (id == 0) {
+            logDebug("Label::setBMFontFilePath", "missing page picture of " + fntFile);
+            return false;
+        }
+        logDebug("Label::setBMFontFilePath", "its glyphs are not drawn: missing page of " + fntFile,
+                 id);
     }
+    Texture2D* page = pages.front();
     font->retain();
     if (m_bitmapFont) m_bitmapFont->release();
     m_bitmapFont = font;
@@ -289,6 +388,7 @@ bool Label::setBMFontFilePath(const std::string& fntFile, const Vec2& imageOffse
     m_imageOffset = imageOffset;
     m_kind = FontKind::Bitmap;
     setFont(nullptr);
+    setPages(pages);
     setTexture(page);
     updateContent();
     return true;
@@ -391,6 +491,15 @@ void Label::disableEffect()
 }
 
 // ---------------------------------------------------------------------------------------
+void Label::setPages(const std::vector<Texture2D*>& pages)
+{
+    for (Texture2D* page : pages)
+        if (page) page->retain();
+    for (Texture2D* page : m_pages)
+        if (page) page->release();
+    m_pages = pages;
+}
+
 void Label::setTexture(Texture2D* texture)
 {
     assignRetained(m_texture, texture);
@@ -440,23 +549,67 @@ void Label::updateColor()
         setQuadColor(m_quads[i], i < shadows ? shadow : color);
 }
 
+const Size& Label::getContentSize() const
+{
+    ensureContent();
+    return Node::getContentSize();
+}
+
+Rect Label::getBoundingBox() const
+{
+    ensureContent();
+    return Node::getBoundingBox();
+}
+
+const Mat4& Label::getNodeToParentTransform() const
+{
+    ensureContent();
+    return Node::getNodeToParentTransform();
+}
+
+void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    ensureContent();
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (!renderer || !m_texture || m_quads.empty()) return;
-    m_command.init(getGlobalZOrder(), m_texture, getProgramState(), m_blendFunc, m_quads.data(),
-                   m_quads.size(), transform, flags);
-    renderer->addCommand(m_command);
+    if (!renderer || m_quads.empty()) return;
+    if (m_commands.size() < m_runs.size()) m_commands.resize(m_runs.size());
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        const QuadRun& run = m_runs[i];
+        Texture2D* texture = run.page < m_pages.size() ? m_pages[run.page] : m_texture;
+        if (!texture || run.count == 0) continue;
+        m_commands[i].init(getGlobalZOrder(), texture, getProgramState(), m_blendFunc,
+                           m_quads.data() + run.first, run.count, transform, flags);
+        renderer->addCommand(m_commands[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
 void Label::updateContent()
 {
-    if (m_contentLocked) return;
+    m_contentDirty = true;
+}
+
+void Label::ensureContent() const
+{
+    // The drawn text is a cache of the label's settings, so bringing it up to date is no
+    // change a const caller could see; labels are never made const.
+    if (m_contentDirty && !m_contentLocked) const_cast<Label*>(this)->rebuildContent();
+}
+
+void Label::rebuildContent()
+{
+    m_contentDirty = false;
     const std::u32string text = TextLayout::decodeUtf8(m_text);
+    m_runs.clear();
     if (m_kind == FontKind::Bitmap && m_bitmapFont) {
         updateBitmapContent(text);
     } else {
         updateTTFContent(text);
+        if (!m_quads.empty()) m_runs.push_back({0, m_quads.size(), m_pages.size()});
     }
     updateColor();
 }
@@ -476,16 +629,15 @@ void Label::updateTTFContent(const std::u32string& text)
     // The outline needs room on every side: the text is laid out inside that margin.
     const int pad = m_ttfConfig.outlineSize;
     const auto padding = static_cast<float>(pad);
+    // Shaped by the font: its substitutions, kerning and marks, right-to-left scripts.
     TextLayout::Metrics metrics;
-    metrics.advance = [font](char32_t code, float& advance) {
-        if (isControl(code)) return false;
-        const FontFreeType::Glyph* glyph = font->getGlyph(code);
-        if (!glyph) return false;
-        advance = glyph->advance;
-        return true;
+    metrics.advance = [](char32_t code, float& advance) {
+        advance = 0.0f;
+        return !isControl(code);
     };
-    metrics.kerning = [font](char32_t left, char32_t right) {
-        return font->getKerning(left, right);
+    FontFreeType* fallback = fallbackFor(font, text);
+    metrics.shape = [font, fallback](const std::u32string& all, size_t first, size_t last) {
+        return shapeWithFallback(font, fallback, all, first, last);
     };
     metrics.lineHeight = font->getLineHeight();
     TextLayout::Options options;
@@ -525,13 +677,15 @@ void Label::updateTTFContent(const std::u32string& text)
     };
     for (const TextLayout::PlacedGlyph& glyph : layout.glyphs) {
         PlacedBitmap bitmap;
-        bitmap.fill = font->getGlyph(glyph.code);
-        bitmap.shape = pad > 0 ? font->getOutlineGlyph(glyph.code, pad) : bitmap.fill;
+        FontFreeType* source = (glyph.glyph & kFallbackGlyph) ? fallback : font;
+        const uint32_t index = glyph.glyph & ~kFallbackGlyph;
+        bitmap.fill = source->getGlyphByIndex(index);
+        bitmap.shape = pad > 0 ? source->getGlyphByIndex(index, pad) : bitmap.fill;
         if (!bitmap.fill || !bitmap.shape) continue;
         if (bitmap.shape->width == 0 || bitmap.shape->rows == 0) continue;
         bitmap.x = static_cast<int>(std::lround(padding + glyph.penX));
-        bitmap.baseline = static_cast<int>(
-            std::lround(content.height - padding - glyph.lineTop - font->getAscender()));
+        bitmap.baseline = static_cast<int>(std::lround(content.height - padding - glyph.lineTop -
+                                                       font->getAscender() + glyph.raise));
         const int x0 = bitmap.x + bitmap.shape->left;
         const int yTop = bitmap.baseline + bitmap.shape->top;
         include(x0, yTop - bitmap.shape->rows, x0 + bitmap.shape->width, yTop);
@@ -568,25 +722,23 @@ void Label::updateTTFContent(const std::u32string& text)
 
     // Premultiplied pixels: shadow, then outline over it, then the fill over both.
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    const CoverageColors fillColors(m_textColor);
+    const CoverageColors outlineColors(m_outlineColor);
+    const CoverageColors shadowColors(m_shadowColor);
+    const bool hasOutline = pad > 0;
     for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            float red = 0.0f, green = 0.0f, blue = 0.0f, alpha = 0.0f;
-            auto over = [&](const Color4B& color, float coverage) {
-                const float a = coverage * channel(color.a);
-                red = channel(color.r) * a + red * (1.0f - a);
-                green = channel(color.g) * a + green * (1.0f - a);
-                blue = channel(color.b) * a + blue * (1.0f - a);
-                alpha = a + alpha * (1.0f - a);
-            };
+        const uint8_t* fillRow = fill.values.data() + static_cast<size_t>(r) * width;
+        uint8_t* out = rgba.data() + static_cast<size_t>(r) * width * 4;
+        for (int c = 0; c < width; ++c, out += 4) {
+            Premultiplied pixel = fillColors.at[fillRow[c]];
+            if (hasOutline) pixel = over(pixel, outlineColors.at[shape.at(c, r)]);
             // Rows grow downwards, so a shadow moved up by y samples y rows lower.
-            if (m_shadowEnabled) over(m_shadowColor, shape.at(c - shadowX, r + shadowY));
-            if (pad > 0) over(m_outlineColor, shape.at(c, r));
-            over(m_textColor, fill.at(c, r));
-            uint8_t* out = rgba.data() + (static_cast<size_t>(r) * width + c) * 4;
-            out[0] = toByte(red);
-            out[1] = toByte(green);
-            out[2] = toByte(blue);
-            out[3] = toByte(alpha);
+            if (m_shadowEnabled)
+                pixel = over(pixel, shadowColors.at[shape.at(c - shadowX, r + shadowY)]);
+            out[0] = pixel.r;
+            out[1] = pixel.g;
+            out[2] = pixel.b;
+            out[3] = pixel.a;
         }
     }
     Texture2D* texture = Texture2D::createWithData(rgba.data(), width, height);
@@ -638,13 +790,20 @@ void Label::updateBitmapContent(const std::u32string& text)
     setContentSize(layout.boxSize);
     if (!m_texture) return;
 
-    const float pageWidth = static_cast<float>(m_texture->getPixelsWide());
-    const float pageHeight = static_cast<float>(m_texture->getPixelsHigh());
-    std::vector<V3F_C4B_T2F_Quad> glyphs;
+    // Glyphs by page, in text order within a page: one draw command a page.
+    struct PageQuad {
+        size_t page;
+        V3F_C4B_T2F_Quad quad;
+    };
+    std::vector<PageQuad> glyphs;
     glyphs.reserve(layout.glyphs.size());
     for (const TextLayout::PlacedGlyph& placed : layout.glyphs) {
         const BitmapFont::Glyph* glyph = font->getGlyph(placed.code);
-        if (!glyph || glyph->page != 0 || glyph->width == 0 || glyph->height == 0) continue;
+        if (!glyph || glyph->width == 0 || glyph->height == 0) continue;
+        const auto page = static_cast<size_t>(glyph->page);
+        if (page >= m_pages.size() || !m_pages[page]) continue; // its picture did not load
+        const float pageWidth = static_cast<float>(m_pages[page]->getPixelsWide());
+        const float pageHeight = static_cast<float>(m_pages[page]->getPixelsHigh());
         const float w = static_cast<float>(glyph->width);
         const float h = static_cast<float>(glyph->height);
         const float x = std::round(placed.penX) + static_cast<float>(glyph->xOffset);
@@ -654,19 +813,35 @@ void Label::updateBitmapContent(const std::u32string& text)
         const float v0 = (static_cast<float>(glyph->y) + m_imageOffset.y) / pageHeight;
         V3F_C4B_T2F_Quad quad;
         setQuad(quad, Rect(x, top - h, w, h), u0, v0, u0 + w / pageWidth, v0 + h / pageHeight);
-        glyphs.push_back(quad);
+        glyphs.push_back({page, quad});
     }
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const PageQuad& a, const PageQuad& b) { return a.page < b.page; });
+    auto addRun = [this](size_t page) {
+        if (!m_runs.empty() && m_runs.back().page == page &&
+            m_runs.back().first + m_runs.back().count == m_quads.size()) {
+            ++m_runs.back().count;
+        } else {
+            m_runs.push_back({m_quads.size(), 1, page});
+        }
+    };
     if (m_shadowEnabled) {
         // The shadow copies go first so the text draws over them.
-        for (V3F_C4B_T2F_Quad quad : glyphs) {
-            for (V3F_C4B_T2F* corner : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
+        for (PageQuad shadow : glyphs) {
+            for (V3F_C4B_T2F* corner :
+                 {&shadow.quad.tl, &shadow.quad.bl, &shadow.quad.tr, &shadow.quad.br}) {
                 corner->vertices.x += m_shadowOffset.x;
                 corner->vertices.y += m_shadowOffset.y;
             }
-            m_quads.push_back(quad);
+            addRun(shadow.page);
+            m_quads.push_back(shadow.quad);
         }
+        if (!m_runs.empty()) m_runs.push_back({m_quads.size(), 0, 0}); // shadows end here
     }
-    m_quads.insert(m_quads.end(), glyphs.begin(), glyphs.end());
+    for (const PageQuad& glyph : glyphs) {
+        addRun(glyph.page);
+        m_quads.push_back(glyph.quad);
+    }
 }
 
 } // namespace engine

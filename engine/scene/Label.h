@@ -16,22 +16,27 @@ class FontFreeType;
 class Texture2D;
 
 // A TrueType font file at a size; `outlineSize` > 0 draws an outline that many units wide.
+// `faceIndex` picks the face of a collection (".ttc"); 0 for a single font.
 struct TTFConfig {
     std::string fontFilePath;
     float fontSize = 12.0f;
     int outlineSize = 0;
+    int faceIndex = 0;
 
     TTFConfig() = default;
-    TTFConfig(std::string file, float size, int outline = 0)
-        : fontFilePath(std::move(file)), fontSize(size), outlineSize(outline)
+    TTFConfig(std::string file, float size, int outline = 0, int face = 0)
+        : fontFilePath(std::move(file)), fontSize(size), outlineSize(outline), faceIndex(face)
     {}
 };
 
 // A text node. Three kinds of font:
-//   TTF          a TrueType file and size, rasterised with FreeType into one texture per text;
+//   TTF          a TrueType or OpenType file (or a face of a collection) and size, shaped
+//                with HarfBuzz and rasterised with FreeType into one texture per text;
 //   system font  a font name and size; every name draws with the system font (DejaVu Sans);
 //   bitmap font  a ".fnt" file with its page picture, one quad per character.
 // A TTF file that cannot be opened falls back to the system font (one diagnostic line).
+// Characters the font has no glyph for are drawn with the fallback font when it has them
+// (FontFreeType::getFallback: Chinese, Japanese and Korean text in the system font).
 //
 // The text is UTF-8; "\n" breaks a line and a dimensions width (or a max line width) wraps
 // words. The content size is the dimensions where set, the measured text elsewhere (a TTF
@@ -41,6 +46,13 @@ struct TTFConfig {
 // Colours: the text colour (TTF and system fonts: the fill; bitmap fonts: a tint), the
 // outline and shadow colours, and the node's colour and opacity, which tint it all.
 // A shadow is drawn at its offset without blur, and may reach outside the content box.
+//
+// The text is drawn (rasterised, or its quads built) once per change of what it shows:
+// setters only note the change, and the label lays out and draws its text again when it is
+// next measured (content size, bounding box, transform, line count, texture) or visited.
+//
+// A bitmap font's glyphs on other pages than 0 draw with those pages' pictures, one draw
+// command per run of glyphs of one page.
 //
 // Anchor (0.5, 0.5), like a sprite.
 class Label : public Node {
@@ -86,7 +98,11 @@ public:
     // ---- text and box ----
     void setString(const std::string& text);
     [[nodiscard]] const std::string& getString() const { return m_text; }
-    [[nodiscard]] size_t getStringNumLines() const { return m_lineCount; }
+    [[nodiscard]] size_t getStringNumLines() const
+    {
+        ensureContent();
+        return m_lineCount;
+    }
     // A side of 0 takes the text's measured size; the width also wraps words.
     void setDimensions(float width, float height);
     [[nodiscard]] Size getDimensions() const { return m_dimensions; }
@@ -125,9 +141,18 @@ public:
     [[nodiscard]] const BlendFunc& getBlendFunc() const { return m_blendFunc; }
 
     // The texture drawn: the rasterised text (TTF) or the font page; null when there is no ink.
-    [[nodiscard]] Texture2D* getTexture() const { return m_texture; }
+    [[nodiscard]] Texture2D* getTexture() const
+    {
+        ensureContent();
+        return m_texture;
+    }
 
     // ---- node ----
+    // Each brings the text up to date first.
+    [[nodiscard]] const Size& getContentSize() const override;
+    [[nodiscard]] Rect getBoundingBox() const override;
+    [[nodiscard]] const Mat4& getNodeToParentTransform() const override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void updateColor() override;
 
@@ -138,11 +163,24 @@ protected:
 private:
     enum class FontKind { TTF, System, Bitmap };
 
-    [[nodiscard]] bool useFontFile(const std::string& fontFile, float fontSize, bool quiet);
+    // Quads [first, first + count) of m_quads drawn with m_pages[page], or with m_texture
+    // when `page` is past the end of m_pages (a TTF text).
+    struct QuadRun {
+        size_t first = 0;
+        size_t count = 0;
+        size_t page = 0;
+    };
+
+    [[nodiscard]] bool useFontFile(const std::string& fontFile, float fontSize, int faceIndex,
+                                   bool quiet);
     void setFont(FontFreeType* font);
+    void setPages(const std::vector<Texture2D*>& pages);
     [[nodiscard]] TextLayout::Options layoutOptions() const;
-    // Lays the text out again and rebuilds the texture or the quads.
+    // Notes that the text must be laid out and drawn again before it is next used.
     void updateContent();
+    void ensureContent() const;
+    // Lays the text out again and rebuilds the texture or the quads.
+    void rebuildContent();
     void updateTTFContent(const std::u32string& text);
     void updateBitmapContent(const std::u32string& text);
     void setTexture(Texture2D* texture);
@@ -169,12 +207,15 @@ private:
     Color4B m_shadowColor = Color4B::BLACK;
     Vec2 m_shadowOffset; // units, y up
 
-    Texture2D* m_texture = nullptr;        // retained
+    Texture2D* m_texture = nullptr;        // retained; page 0 of a bitmap font
+    std::vector<Texture2D*> m_pages;       // retained; every page of a bitmap font
     std::vector<V3F_C4B_T2F_Quad> m_quads; // node space
+    std::vector<QuadRun> m_runs;           // m_quads cut by page, in drawing order
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    bool m_blendFuncSet = false;  // chosen by the caller, not from the texture
-    bool m_contentLocked = false; // a create…() is still setting things up
-    QuadCommand m_command;
+    bool m_blendFuncSet = false;         // chosen by the caller, not from the texture
+    bool m_contentLocked = false;        // a create…() is still setting things up
+    bool m_contentDirty = false;         // the text changed since it was last drawn
+    std::vector<QuadCommand> m_commands; // one a run
 };
 
 } // namespace engine

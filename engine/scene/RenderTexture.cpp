@@ -181,13 +181,13 @@ void RenderTexture::end()
     Renderer* renderer = this->renderer();
     m_drawing = false;
     if (!renderer) return;
-    renderer->popGroup();
+    // What the bracket queued is on the texture when end() returns. Only the bracket runs:
+    // what the visit queued for the screen (or an outer texture) keeps its place.
+    renderer->popGroupAndRender();
     if (m_immediateBracket) {
         renderer->popRenderTarget();
         m_immediateBracket = false;
     }
-    // What the bracket queued is on the texture when end() returns.
-    renderer->render();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a)
@@ -197,10 +197,16 @@ void RenderTexture::clear(float r, float g, float b, float a)
     const Color4F color(r, g, b, a);
     const GLbitfield mask = clearMaskFor();
     if (!m_queueRenderMode) {
-        // At once, after what was queued before (it may draw into this texture).
-        if (renderer->hasPendingCommands()) renderer->render();
+        // At once, after what the open bracket queued into this texture. Nothing else that
+        // is pending draws into it: every bracket ran when it ended.
+        if (m_drawing) renderer->renderOpenGroup();
+        renderer->flushNow();
         if (m_immediateBracket) {
             clearBound(mask, color); // the texture is bound already
+        } else if (m_drawing) {
+            renderer->pushRenderTarget(makeTarget(0, color));
+            clearBound(mask, color);
+            renderer->popRenderTarget();
         } else {
             renderer->pushRenderTarget(makeTarget(mask, color));
             renderer->popRenderTarget();
@@ -220,6 +226,7 @@ void RenderTexture::clear(float r, float g, float b, float a)
 Image* RenderTexture::newImage(bool flipped) const
 {
     if (!m_frameBuffer) return nullptr;
+    if (Renderer* renderer = this->renderer()) renderer->flushNow(); // stamps drawn at once
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     m_frameBuffer->bind();
@@ -241,6 +248,7 @@ bool RenderTexture::readImage(Image* image) const
                  image ? image->getWidth() : -1);
         return false;
     }
+    if (Renderer* renderer = this->renderer()) renderer->flushNow(); // stamps drawn at once
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     m_frameBuffer->bind();

@@ -16,13 +16,15 @@ class Texture2D;
 //
 // Drawing: between begin() and end() every node visited with the director's renderer
 // (node->visit()) draws into the texture, one unit to one pixel, origin bottom left, each with
-// its own blend function. end() executes what is pending, so the drawing is on the texture
-// when it returns. Brackets of different render textures nest. Two modes (queue render mode):
+// its own blend function. end() executes what the bracket queued (and only that), so the
+// drawing is on the texture when it returns while everything queued outside the bracket keeps
+// its place in the frame. Brackets of different render textures nest. Two modes (queue
+// render mode):
 //   queued (default)  begin and a clear inside the bracket are render commands, run in order
 //                     with what is visited; a clear outside a bracket is a bracket of its own
 //   immediate         begin binds the texture's framebuffer at once (the renderer's
 //                     drawNow() then stamps straight into it) and clear() acts at once after
-//                     executing what was pending; visited nodes still draw at end()
+//                     executing what the open bracket queued; visited nodes still draw at end()
 // The texture stores rows bottom-up (GL's order): its sprite is flipped in Y to show it
 // upright, and readImage() hands the rows over as stored.
 //

@@ -12,6 +12,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/EncodedData.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -22,6 +23,35 @@ namespace {
 
 // Larger maps are refused, so a hostile file cannot ask for gigabytes of cells.
 constexpr long long kMaxCells = 4LL * 1024 * 1024;
+// Groups nested deeper than this are refused, so hostile input cannot exhaust the stack.
+constexpr int kMaxGroupDepth = 64;
+
+// A "trans" attribute: six hex digits, with or without a leading '#'.
+bool parseColorKey(std::string text, Color3B& out)
+{
+    if (!text.empty() && text[0] == '#') text.erase(0, 1);
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, value, 16);
+    if (text.size() != 6 || ec != std::errc() || stop != end) return false;
+    out = Color3B(static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                  static_cast<uint8_t>(value));
+    return true;
+}
+
+// Pixels of exactly the key colour become transparent; the rest premultiplied when loads are.
+void applyColorKey(Image& image, const Color3B& key)
+{
+    uint8_t* p = image.getData();
+    const size_t pixels = static_cast<size_t>(image.getWidth()) * image.getHeight();
+    for (size_t i = 0; i < pixels; ++i, p += 4) {
+        if (p[0] == key.r && p[1] == key.g && p[2] == key.b) p[0] = p[1] = p[2] = p[3] = 0;
+    }
+    if (Image::isPremultiplyOnLoad()) {
+        Image::premultiplyPixels(image.getData(), pixels);
+        image.setPremultipliedAlpha(true);
+    }
+}
 
 std::string folderOf(const std::string& path)
 {
@@ -120,8 +150,10 @@ bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile)
         logDebug("TMXTiledMap::initWithTMXFile", "no map in " + tmxFile);
         return false;
     }
-    if (std::string(map.attribute("orientation").as_string("orthogonal")) != "orthogonal") {
-        logDebug("TMXTiledMap::initWithTMXFile", "only orthogonal maps are read: " + tmxFile);
+    const std::string orientation = map.attribute("orientation").as_string("orthogonal");
+    if (orientation != "orthogonal") {
+        logDebug("TMXTiledMap::initWithTMXFile",
+                 "only orthogonal maps are read, not " + orientation + ": " + tmxFile);
         return false;
     }
     if (map.attribute("infinite").as_int(0) != 0) {
@@ -145,14 +177,11 @@ bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile)
             property.attribute("value").as_string();
     }
     const std::string folder = folderOf(fullPath);
-    for (const pugi::xml_node child : map.children()) {
-        const std::string name = child.name();
-        if (name == "tileset") {
-            readTileset(child, folder, tmxFile);
-        } else if (name == "layer") {
-            if (!readLayer(child, tmxFile)) return false;
-        }
-    }
+    for (const pugi::xml_node child : map.children("tileset"))
+        readTileset(child, folder, tmxFile);
+    if (!readLayers(map, GroupState(), 0, tmxFile)) return false;
+    for (const std::string& what : m_unread)
+        logDebug("TMXTiledMap::initWithTMXFile", what + ": " + tmxFile);
     std::stable_sort(m_tilesets.begin(), m_tilesets.end(),
                      [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
     setContentSize(Size(m_mapSize.width * m_tileSize.width, m_mapSize.height * m_tileSize.height));
@@ -182,14 +211,19 @@ void TMXTiledMap::readTileset(const pugi::xml_node& node, const std::string& fol
     tileset.spacing = std::max(0, source.attribute("spacing").as_int(0));
     tileset.margin = std::max(0, source.attribute("margin").as_int(0));
     tileset.columns = source.attribute("columns").as_int(0);
+    for (const pugi::xml_node tile : source.children("tile")) {
+        if (tile.child("animation")) m_unread.insert("tile animations are not played");
+    }
+    const pugi::xml_node offset = source.child("tileoffset");
+    tileset.tileOffset =
+        Vec2(offset.attribute("x").as_float(0.0f), -offset.attribute("y").as_float(0.0f));
     const pugi::xml_node image = source.child("image");
     if (!source || !image || tileset.tileWidth <= 0 || tileset.tileHeight <= 0) {
         logDebug("TMXTiledMap::readTileset", "tileset without one picture in " + nameForLog);
         return;
     }
-    const std::string picture = joined(sourceFolder, image.attribute("source").as_string());
-    tileset.texture = TextureCache::getInstance()->addImage(picture);
-    if (!tileset.texture) return; // the cache has logged the missing picture
+    tileset.texture = loadTilesetPicture(image, sourceFolder, nameForLog);
+    if (!tileset.texture) return; // logged
     tileset.texture->retain();
     if (tileset.columns <= 0) {
         const int64_t usable = tileset.texture->getPixelsWide() -
@@ -200,16 +234,66 @@ void TMXTiledMap::readTileset(const pugi::xml_node& node, const std::string& fol
     m_tilesets.push_back(tileset);
 }
 
-bool TMXTiledMap::readLayer(const pugi::xml_node& node, const std::string& nameForLog)
+// A picture with a "trans" colour key is loaded once, keyed in the cache by path and key.
+Texture2D* TMXTiledMap::loadTilesetPicture(const pugi::xml_node& image, const std::string& folder,
+                                           const std::string& nameForLog)
+{
+    const std::string picture = joined(folder, image.attribute("source").as_string());
+    const std::string trans = image.attribute("trans").as_string();
+    if (trans.empty()) return TextureCache::getInstance()->addImage(picture);
+    Color3B key;
+    if (!parseColorKey(trans, key)) {
+        logDebug("TMXTiledMap::readTileset", "bad trans colour " + trans + " in " + nameForLog);
+        return TextureCache::getInstance()->addImage(picture);
+    }
+    const std::string cacheKey = picture + "#trans=" + trans;
+    TextureCache* cache = TextureCache::getInstance();
+    if (Texture2D* cached = cache->getTextureForKey(cacheKey)) return cached;
+    Image* pixels = Image::create();
+    if (!pixels || !pixels->initWithFile(picture, false)) return nullptr; // logged
+    applyColorKey(*pixels, key);
+    return cache->addImage(pixels, cacheKey);
+}
+
+bool TMXTiledMap::readLayers(const pugi::xml_node& parent, const GroupState& group, int depth,
+                             const std::string& nameForLog)
+{
+    if (depth > kMaxGroupDepth) {
+        logDebug("TMXTiledMap::readLayers", "groups nested too deep in " + nameForLog, depth);
+        return false;
+    }
+    for (const pugi::xml_node child : parent.children()) {
+        const std::string name = child.name();
+        if (name == "layer") {
+            if (!readLayer(child, group, nameForLog)) return false;
+        } else if (name == "imagelayer" || name == "objectgroup") {
+            m_unread.insert(name == "imagelayer" ? "image layers are not drawn"
+                                                 : "object groups are not read");
+        } else if (name == "group") {
+            GroupState inner;
+            inner.offset = group.offset + Vec2(child.attribute("offsetx").as_float(0.0f),
+                                               -child.attribute("offsety").as_float(0.0f));
+            inner.opacity =
+                group.opacity * std::clamp(child.attribute("opacity").as_float(1.0f), 0.0f, 1.0f);
+            inner.visible = group.visible && child.attribute("visible").as_int(1) != 0;
+            if (!readLayers(child, inner, depth + 1, nameForLog)) return false;
+        }
+    }
+    return true;
+}
+
+bool TMXTiledMap::readLayer(const pugi::xml_node& node, const GroupState& group,
+                            const std::string& nameForLog)
 {
     Layer layer;
     layer.name = node.attribute("name").as_string();
     layer.width = node.attribute("width").as_int(static_cast<int>(m_mapSize.width));
     layer.height = node.attribute("height").as_int(static_cast<int>(m_mapSize.height));
-    layer.visible = node.attribute("visible").as_int(1) != 0;
-    layer.opacity = std::clamp(node.attribute("opacity").as_float(1.0f), 0.0f, 1.0f);
-    layer.offset =
-        Vec2(node.attribute("offsetx").as_float(0.0f), -node.attribute("offsety").as_float(0.0f));
+    layer.visible = group.visible && node.attribute("visible").as_int(1) != 0;
+    layer.opacity =
+        group.opacity * std::clamp(node.attribute("opacity").as_float(1.0f), 0.0f, 1.0f);
+    layer.offset = group.offset + Vec2(node.attribute("offsetx").as_float(0.0f),
+                                       -node.attribute("offsety").as_float(0.0f));
     if (layer.width <= 0 || layer.height <= 0 ||
         static_cast<long long>(layer.width) * layer.height > kMaxCells) {
         logDebug("TMXTiledMap::readLayer", "bad size of layer " + layer.name + " in " + nameForLog);
@@ -300,9 +384,10 @@ void TMXTiledMap::buildQuads(Layer& layer)
                                  {px / textureWidth, (py + h) / textureHeight},
                                  {(px + w) / textureWidth, (py + h) / textureHeight}};
             // A tile sits on the bottom-left corner of its cell; row 0 is the top row.
-            const float x = static_cast<float>(column) * m_tileSize.width + layer.offset.x;
-            const float y =
-                static_cast<float>(layer.height - 1 - row) * m_tileSize.height + layer.offset.y;
+            const float x = static_cast<float>(column) * m_tileSize.width + layer.offset.x +
+                            tileset.tileOffset.x;
+            const float y = static_cast<float>(layer.height - 1 - row) * m_tileSize.height +
+                            layer.offset.y + tileset.tileOffset.y;
             V3F_C4B_T2F_Quad quad;
             quad.tl.vertices = {x, y + h, 0.0f};
             quad.tr.vertices = {x + w, y + h, 0.0f};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,9 +22,14 @@ class Texture2D;
 // base64 of a zlib or gzip stream (or plain <tile gid> elements), drawn with the tilesets'
 // pictures (embedded tilesets, or external ".tsx" files, each beside the file naming it).
 // Tile (0, 0) is the top-left one; the map's content size is its tiles times the tile
-// size, anchor (0, 0). Flipped tiles (the three high bits of a gid) are drawn flipped.
-// Object groups, image layers and animations are not read. Each layer draws as one
-// command per tileset it uses, in the file's order.
+// size, anchor (0, 0). Flipped tiles (the three high bits of a gid) are drawn flipped; the
+// fourth bit, the hexagonal maps' 120-degree turn, means nothing on an orthogonal map and
+// is masked off. A tileset's <tileoffset> moves its tiles, and its picture's "trans"
+// colour is drawn transparent. Layers inside <group> elements are read in file order, with
+// the groups' offsets added and their opacity and visibility applied. Isometric, staggered
+// and hexagonal maps are refused (one diagnostic line); object groups, image layers and
+// animations are not read (one line for each kind a map has). Each layer draws as one command per
+// tileset it uses, in the file's order.
 class TMXTiledMap : public Node {
 public:
     // Null (one diagnostic line) when the file is missing, broken or not orthogonal.
@@ -47,7 +53,8 @@ public:
     static constexpr uint32_t kFlippedHorizontally = 0x80000000u;
     static constexpr uint32_t kFlippedVertically = 0x40000000u;
     static constexpr uint32_t kFlippedDiagonally = 0x20000000u;
-    static constexpr uint32_t kGidMask = 0x1FFFFFFFu;
+    static constexpr uint32_t kRotatedHexagonal120 = 0x10000000u;
+    static constexpr uint32_t kGidMask = 0x0FFFFFFFu;
 
 protected:
     TMXTiledMap() = default;
@@ -61,6 +68,7 @@ private:
         int spacing = 0;
         int margin = 0;
         int columns = 0;
+        Vec2 tileOffset;              // units, y up
         Texture2D* texture = nullptr; // retained
     };
     struct Batch { // the quads of one layer drawn with one tileset
@@ -79,9 +87,23 @@ private:
         std::vector<Batch> batches;
     };
 
+    // What a <group> passes on to the layers inside it.
+    struct GroupState {
+        Vec2 offset; // units, y up
+        float opacity = 1.0f;
+        bool visible = true;
+    };
+
     void readTileset(const pugi::xml_node& node, const std::string& folder,
                      const std::string& nameForLog);
-    [[nodiscard]] bool readLayer(const pugi::xml_node& node, const std::string& nameForLog);
+    [[nodiscard]] Texture2D* loadTilesetPicture(const pugi::xml_node& image,
+                                                const std::string& folder,
+                                                const std::string& nameForLog);
+    // The layers and groups among the children of `parent`, in file order.
+    [[nodiscard]] bool readLayers(const pugi::xml_node& parent, const GroupState& group, int depth,
+                                  const std::string& nameForLog);
+    [[nodiscard]] bool readLayer(const pugi::xml_node& node, const GroupState& group,
+                                 const std::string& nameForLog);
     [[nodiscard]] int tilesetFor(uint32_t gid) const;
     void buildQuads(Layer& layer);
     [[nodiscard]] Color4B vertexColor(const Layer& layer, const Tileset& tileset) const;
@@ -91,6 +113,7 @@ private:
     std::vector<Tileset> m_tilesets; // by ascending first gid
     std::vector<Layer> m_layers;     // in drawing order
     std::unordered_map<std::string, std::string> m_properties;
+    std::set<std::string> m_unread; // what the file has that is not drawn: one line each
 };
 
 } // namespace engine

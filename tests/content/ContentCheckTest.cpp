@@ -31,6 +31,7 @@ struct BuiltPath {
 const BuiltPath kBuiltPaths[] = {
     {"createFileName(\"json/photoFrame\", 1..3, 3, \".json\")", "json/photoFrame{001..003}.json"},
     {"createFileName(\"json/bigPhotoFrame\", 1..3, 3, \".json\")", "json/bigPhotoFrame{001..003}.json"},
+    {"P003::pageFile(1..9)", "json/spa{001..009}.json"},
 };
 
 // The folders of the game's own code.

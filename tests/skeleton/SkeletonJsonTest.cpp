@@ -5,10 +5,18 @@
 #include "skeleton/RegionAttachment.h"
 #include "skeleton/Skeleton.h"
 
+#include "skeleton/ClippingAttachment.h"
+#include "skeleton/PathAttachment.h"
+#include "skeleton/PointAttachment.h"
+
+#include "engine/base/Log.h"
+
 #include "tests/skeleton/SkeletonTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -281,10 +289,6 @@ TEST(SkeletonJson, MalformedFilesAreRefusedWithAReason)
          "region \"elbow\" not found"},
         {"skin for unknown slot",
          R"({"bones": [{"name": "r"}], "skins": {"default": {"nope": {}}}})", "unknown slot"},
-        {"unknown attachment type",
-         R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r"}],
-            "skins": {"default": {"s": {"a": {"type": "hologram"}}}}})",
-         "unknown attachment type"},
         {"triangle past the vertices",
          R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r"}],
             "skins": {"default": {"s": {"m": {"type": "mesh", "path": "dot", "uvs": [0, 0, 1, 0, 1, 1],
@@ -348,6 +352,251 @@ TEST(SkeletonJson, MissingFileNamesTheFile)
     skeleton::SkeletonJson reader(loader);
     EXPECT_FALSE(reader.readSkeletonDataFile("/nonexistent/ghost.json"));
     EXPECT_NE(reader.getError().find("ghost.json"), std::string::npos);
+}
+
+// A file with an attachment type and timelines this runtime does not know: the rest loads.
+constexpr const char* kWithUnknowns =
+    R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root"}],
+  "slots": [{"name": "s", "bone": "root", "attachment": "d"}],
+  "skins": {"default": {"s": {"d": {"path": "dot", "width": 8, "height": 8},
+                              "holo": {"type": "hologram"}, "holo2": {"type": "hologram"}}}},
+  "animations": {
+    "wave": {"bones": {"arm": {"rotate": [{"time": 1, "angle": 30}], "wobble": [{"time": 2}]}},
+             "slots": {"s": {"glow": [{"time": 3}]}},
+             "sparkles": {"whatever": true}},
+    "again": {"bones": {"arm": {"wobble": [{"time": 2}]}}}}})";
+
+TEST(SkeletonJson, UnknownContentIsSkippedAndReportedOncePerFile)
+{
+    std::shared_ptr<skeleton::Atlas> atlas =
+        skeleton::Atlas::createFromText(kSmallAtlas, "", nullptr);
+    skeleton::AtlasAttachmentLoader loader(atlas);
+    skeleton::SkeletonJson reader(loader);
+    test::TemporaryFolder folder;
+    ASSERT_TRUE(folder.make("skipped"));
+    const std::string path = folder.writeFile("unknowns.json", kWithUnknowns);
+    ASSERT_FALSE(path.empty());
+
+    std::vector<std::string> lines;
+    engine::setLogHook([&](const std::string& text) { lines.push_back(text); });
+    engine::setLogToStandardError(false);
+    std::unique_ptr<skeleton::SkeletonData> data = reader.readSkeletonDataFile(path);
+    engine::setLogHook({});
+    engine::setLogToStandardError(true);
+
+    ASSERT_TRUE(data) << reader.getError();
+    // Everything known is there: the region, the rotate keys and their duration.
+    EXPECT_NE(data->getDefaultSkin()->getAttachment(0, "d"), nullptr);
+    EXPECT_EQ(data->getDefaultSkin()->getAttachment(0, "holo"), nullptr);
+    const skeleton::Animation* wave = data->findAnimation("wave");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->getTimelines().size(), 1u);
+    EXPECT_FLOAT_EQ(wave->getDuration(), 1.0f);
+
+    // One line for the file, naming it and each thing skipped.
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    EXPECT_NE(line.find("unknowns.json"), std::string::npos) << line;
+    for (const char* what : {"\"hologram\"", "\"wobble\"", "\"glow\"", "\"sparkles\""})
+        EXPECT_NE(line.find(what), std::string::npos) << what << " in " << line;
+    // "wobble" in two animations, "hologram" twice in one slot: each is named where it is.
+    EXPECT_EQ(reader.getSkipped().size(), 6u);
+    for (const std::string& skipped : reader.getSkipped())
+        EXPECT_NE(line.find(skipped), std::string::npos) << skipped;
+
+    // A file with nothing to skip writes no line.
+    lines.clear();
+    const std::string clean = folder.writeFile("clean.json", R"({"bones": [{"name": "root"}]})");
+    engine::setLogHook([&](const std::string& text) { lines.push_back(text); });
+    EXPECT_TRUE(reader.readSkeletonDataFile(clean));
+    engine::setLogHook({});
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(reader.getSkipped().empty());
+}
+
+TEST(SkeletonJson, SkinOnlyBonesAndConstraintsAreReadAlwaysActiveAndSaidSo)
+{
+    std::shared_ptr<skeleton::Atlas> atlas =
+        skeleton::Atlas::createFromText(kSmallAtlas, "", nullptr);
+    skeleton::AtlasAttachmentLoader loader(atlas);
+    skeleton::SkeletonJson reader(loader);
+    std::unique_ptr<skeleton::SkeletonData> data = reader.readSkeletonData(R"({"bones": [
+        {"name": "root"}, {"name": "tail", "parent": "root", "skin": true}],
+      "ik": [{"name": "k", "bones": ["tail"], "target": "root", "skin": true}],
+      "skins": [{"name": "fancy", "bones": ["tail"], "ik": ["k"], "attachments": {}}]})");
+    ASSERT_TRUE(data) << reader.getError();
+    EXPECT_EQ(data->getBones().size(), 2u);
+    EXPECT_EQ(data->getIkConstraints().size(), 1u);
+    const std::vector<std::string>& skipped = reader.getSkipped();
+    ASSERT_EQ(skipped.size(), 4u);
+    EXPECT_NE(skipped[0].find("bone \"tail\""), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[1].find("constraint \"k\""), std::string::npos) << skipped[1];
+    EXPECT_NE(skipped[2].find("bones of skin \"fancy\""), std::string::npos) << skipped[2];
+    EXPECT_NE(skipped[3].find("ik of skin \"fancy\""), std::string::npos) << skipped[3];
+}
+
+TEST(SkeletonJson, ScaleMultipliesLengthsAndPositions)
+{
+    std::shared_ptr<skeleton::Atlas> atlas =
+        skeleton::Atlas::createFromText(kSmallAtlas, "", nullptr);
+    skeleton::AtlasAttachmentLoader loader(atlas);
+    skeleton::SkeletonJson reader(loader);
+    reader.setScale(2.0f);
+    std::unique_ptr<skeleton::SkeletonData> data = reader.readSkeletonData(R"({
+      "bones": [{"name": "root", "x": 10, "y": -5, "length": 30, "scaleX": 3},
+                {"name": "goal", "parent": "root"}],
+      "slots": [{"name": "s", "bone": "root", "attachment": "d"}],
+      "transform": [{"name": "t", "bones": ["goal"], "target": "root", "x": 4, "y": 6,
+                     "rotation": 15, "scaleX": 0.5}],
+      "skins": {"default": {"s": {
+        "d": {"path": "dot", "x": 1, "y": 2, "width": 8, "height": 4, "rotation": 30},
+        "p": {"type": "point", "x": 3, "y": 4, "rotation": 45},
+        "c": {"type": "clipping", "vertexCount": 3, "vertices": [0, 0, 10, 0, 0, 10]}}}},
+      "animations": {"a": {"bones": {"root": {
+        "translate": [{"time": 0, "x": 7, "y": 8}],
+        "scale": [{"time": 0, "x": 2, "y": 2}],
+        "rotate": [{"time": 0, "angle": 50}]}}}}})");
+    ASSERT_TRUE(data) << reader.getError();
+    const skeleton::BoneData& root = data->getBones()[0];
+    EXPECT_FLOAT_EQ(root.x, 20.0f);
+    EXPECT_FLOAT_EQ(root.y, -10.0f);
+    EXPECT_FLOAT_EQ(root.length, 60.0f);
+    EXPECT_FLOAT_EQ(root.scaleX, 3.0f); // scales and angles stay
+    const skeleton::TransformConstraintData& t = data->getTransformConstraints()[0];
+    EXPECT_FLOAT_EQ(t.offsetX, 8.0f);
+    EXPECT_FLOAT_EQ(t.offsetY, 12.0f);
+    EXPECT_FLOAT_EQ(t.offsetRotation, 15.0f);
+    EXPECT_FLOAT_EQ(t.offsetScaleX, 0.5f);
+    const auto* region = static_cast<const skeleton::RegionAttachment*>(
+        data->getDefaultSkin()->getAttachment(0, "d"));
+    EXPECT_FLOAT_EQ(region->getX(), 2.0f);
+    EXPECT_FLOAT_EQ(region->getY(), 4.0f);
+    EXPECT_FLOAT_EQ(region->getWidth(), 16.0f);
+    EXPECT_FLOAT_EQ(region->getHeight(), 8.0f);
+    EXPECT_FLOAT_EQ(region->getRotation(), 30.0f);
+    const auto* point = static_cast<const skeleton::PointAttachment*>(
+        data->getDefaultSkin()->getAttachment(0, "p"));
+    EXPECT_FLOAT_EQ(point->getX(), 6.0f);
+    EXPECT_FLOAT_EQ(point->getRotation(), 45.0f);
+    const auto* clip = static_cast<const skeleton::ClippingAttachment*>(
+        data->getDefaultSkin()->getAttachment(0, "c"));
+    EXPECT_EQ(clip->getVertices(), (std::vector<float>{0, 0, 20, 0, 0, 20}));
+
+    // Posed: the translate key is scaled, the scale and rotate keys are not.
+    skeleton::Skeleton pose(*data);
+    data->findAnimation("a")->apply(pose, 0.0f, false);
+    EXPECT_FLOAT_EQ(pose.getBones()[0].getLocal().x, 20.0f + 14.0f);
+    EXPECT_FLOAT_EQ(pose.getBones()[0].getLocal().y, -10.0f + 16.0f);
+    EXPECT_FLOAT_EQ(pose.getBones()[0].getLocal().scaleX, 6.0f);
+    EXPECT_FLOAT_EQ(pose.getBones()[0].getLocal().rotation, 50.0f);
+}
+
+TEST(SkeletonJson, ReadsEventAudioPathAndClippingAttachments)
+{
+    Loaded loaded = load(kSmallAtlas, R"({
+      "bones": [{"name": "root"}, {"name": "a", "parent": "root"}],
+      "slots": [{"name": "clip", "bone": "root", "attachment": "c"},
+                {"name": "art", "bone": "root"}, {"name": "track", "bone": "root"}],
+      "path": [{"name": "p", "bones": ["a"], "target": "track", "positionMode": "fixed",
+                "spacingMode": "percent", "rotateMode": "chainScale", "position": 3,
+                "spacing": 0.5, "rotation": 12, "rotateMix": 0.25, "translateMix": 0.75}],
+      "skins": {"default": {
+        "clip": {"c": {"type": "clipping", "end": "art", "vertexCount": 3,
+                       "vertices": [0, 0, 10, 0, 0, 10]}},
+        "track": {"line": {"type": "path", "closed": true, "constantSpeed": false,
+                           "vertexCount": 3, "vertices": [0, 0, 1, 1, 2, 2], "lengths": [9]}}}},
+      "events": {"boom": {"int": 3, "audio": "sounds/boom.ogg", "volume": 0.5, "balance": -0.25}},
+      "animations": {"a": {"events": [{"time": 0.5, "name": "boom", "volume": 0.75},
+                                      {"time": 1, "name": "boom", "balance": 1}]}}})");
+    ASSERT_TRUE(loaded.data) << loaded.error;
+    const skeleton::EventData* boom = loaded.data->findEvent("boom");
+    ASSERT_NE(boom, nullptr);
+    EXPECT_EQ(boom->audioPath, "sounds/boom.ogg");
+    EXPECT_FLOAT_EQ(boom->volume, 0.5f);
+    EXPECT_FLOAT_EQ(boom->balance, -0.25f);
+    const std::vector<skeleton::Event>& keys =
+        loaded.data->findAnimation("a")->getTimelines()[0].getEvents();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FLOAT_EQ(keys[0].volume, 0.75f);
+    EXPECT_FLOAT_EQ(keys[0].balance, -0.25f);
+    EXPECT_FLOAT_EQ(keys[1].volume, 0.5f);
+    EXPECT_FLOAT_EQ(keys[1].balance, 1.0f);
+
+    const auto* clip = static_cast<const skeleton::ClippingAttachment*>(
+        loaded.data->getDefaultSkin()->getAttachment(0, "c"));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->getType(), AttachmentType::Clipping);
+    EXPECT_EQ(clip->getEndSlotIndex(), 1);
+    const auto* path = static_cast<const skeleton::PathAttachment*>(
+        loaded.data->getDefaultSkin()->getAttachment(2, "line"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getType(), AttachmentType::Path);
+    EXPECT_TRUE(path->isClosed());
+    EXPECT_FALSE(path->isConstantSpeed());
+    EXPECT_EQ(path->getLengths(), std::vector<float>{9});
+
+    const skeleton::PathConstraintData& p = loaded.data->getPathConstraints()[0];
+    EXPECT_EQ(p.positionMode, skeleton::PositionMode::Fixed);
+    EXPECT_EQ(p.spacingMode, skeleton::SpacingMode::Percent);
+    EXPECT_EQ(p.rotateMode, skeleton::RotateMode::ChainScale);
+    EXPECT_FLOAT_EQ(p.position, 3.0f);
+    EXPECT_FLOAT_EQ(p.spacing, 0.5f);
+    EXPECT_FLOAT_EQ(p.offsetRotation, 12.0f);
+    EXPECT_FLOAT_EQ(p.rotateMix, 0.25f);
+    EXPECT_FLOAT_EQ(p.translateMix, 0.75f);
+}
+
+TEST(SkeletonJson, MalformedConstraintsAndKeysAreRefused)
+{
+    const std::string bones = R"("bones": [{"name": "root"}, {"name": "a", "parent": "root"},
+        {"name": "b", "parent": "root"}], "slots": [{"name": "s", "bone": "root"}])";
+    struct Case {
+        const char* name;
+        std::string rest;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"IK on an unknown bone", R"("ik": [{"name": "k", "bones": ["x"], "target": "a"}])",
+         "unknown bone \"x\""},
+        {"IK without bones", R"("ik": [{"name": "k", "bones": [], "target": "a"}])", "bones"},
+        {"IK over unrelated bones",
+         R"("ik": [{"name": "k", "bones": ["a", "b"], "target": "root"}])", "child"},
+        {"IK with three bones",
+         R"("ik": [{"name": "k", "bones": ["root", "a", "b"], "target": "root"}])", "one or two"},
+        {"transform on an unknown target",
+         R"("transform": [{"name": "t", "bones": ["a"], "target": "zz"}])", "unknown bone"},
+        {"path on an unknown slot", R"("path": [{"name": "p", "bones": ["a"], "target": "zz"}])",
+         "unknown slot"},
+        {"path with a bad mode",
+         R"("path": [{"name": "p", "bones": ["a"], "target": "s", "rotateMode": "spin"}])",
+         "rotate mode"},
+        {"path vertices not in threes",
+         R"("skins": {"default": {"s": {"p": {"type": "path", "vertexCount": 2,
+            "vertices": [0, 0, 1, 1]}}}})",
+         "three vertices"},
+        {"clipping ends at an unknown slot",
+         R"("skins": {"default": {"s": {"c": {"type": "clipping", "end": "zz", "vertexCount": 3,
+            "vertices": [0, 0, 1, 0, 0, 1]}}}})",
+         "unknown end slot"},
+        {"keys for an unknown IK constraint",
+         R"("animations": {"a": {"ik": {"ghost": [{"time": 0}]}}})", "unknown IK constraint"},
+        {"deform keys for a region",
+         R"("skins": {"default": {"s": {"d": {"path": "dot"}}}},
+            "animations": {"a": {"deform": {"default": {"s": {"d": [{"time": 0}]}}}}})",
+         "no vertices"},
+        {"deform vertices past the end",
+         R"("skins": {"default": {"s": {"c": {"type": "clipping", "vertexCount": 3,
+            "vertices": [0, 0, 1, 0, 0, 1]}}}},
+            "animations": {"a": {"deform": {"default": {"s": {"c": [
+              {"time": 0, "offset": 4, "vertices": [1, 2, 3]}]}}}}})",
+         "run past"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded = load(kSmallAtlas, "{" + bones + ", " + c.rest + "}");
+        EXPECT_FALSE(loaded.data);
+        EXPECT_NE(loaded.error.find(c.reason), std::string::npos) << loaded.error;
+    }
 }
 
 } // namespace

@@ -180,4 +180,90 @@ TEST_F(SkeletonNodeDrawing, NodeTransformAndGlobalZPlaceTheDrawing)
     EXPECT_TRUE(regionIs(Rect(52, 32, 8, 8), kGreen));
 }
 
+// The pair skeleton behind a clipping slot whose polygon is an L (concave): 40 wide and 12
+// high along the bottom, 12 wide and 40 high up the left, in the root's space.
+constexpr const char* kClippedPairJson = R"({
+"bones": [
+  { "name": "root" },
+  { "name": "left", "parent": "root", "x": 12, "y": 12 },
+  { "name": "right", "parent": "root", "x": 36, "y": 12 }
+],
+"slots": [
+  { "name": "clip", "bone": "root", "attachment": "ell" },
+  { "name": "red", "bone": "left", "attachment": "red" },
+  { "name": "green", "bone": "right", "attachment": "green" }
+],
+"skins": { "default": {
+  "clip": { "ell": { "type": "clipping", "vertexCount": 6,
+                     "vertices": [0, 0, 40, 0, 40, 12, 12, 12, 12, 40, 0, 40] } },
+  "red": { "red": { "width": 12, "height": 12 } },
+  "green": { "green": { "width": 12, "height": 12 } }
+} }
+})";
+
+TEST_F(SkeletonNodeDrawing, AClippingPolygonShowsNothingOutsideIt)
+{
+    SkeletonNode* node = addNode(kClippedPairJson);
+    ASSERT_NE(node, nullptr);
+    render();
+    struct Case {
+        const char* name;
+        Rect rect;
+        Color3B expected;
+    };
+    // Red covers (6..18, 6..18): the L keeps all but its top right quarter. Green covers
+    // (30..42, 6..18): the L keeps x below 40 and y below 12.
+    const Case cases[] = {
+        {"red, lower left", Rect(6, 6, 6, 6), kRed},
+        {"red, lower right", Rect(12, 6, 6, 6), kRed},
+        {"red, upper left", Rect(6, 12, 6, 6), kRed},
+        {"red, upper right cut away", Rect(12, 12, 6, 6), kBlack},
+        {"green, inside the L", Rect(30, 6, 10, 6), kGreen},
+        {"green, above the L", Rect(30, 12, 12, 6), kBlack},
+        {"green, right of the L", Rect(40, 6, 2, 6), kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(regionIs(c.rect, c.expected));
+    }
+}
+
+// One slot showing the red cell with two-colour tint: light white, dark blue.
+constexpr const char* kTwoColorJson = R"({
+"bones": [ { "name": "root" }, { "name": "at", "parent": "root", "x": 16, "y": 16 } ],
+"slots": [ { "name": "red", "bone": "at", "attachment": "red", "color": "ffffffff",
+             "dark": "0000ff" },
+           { "name": "plain", "bone": "root", "attachment": "red" } ],
+"skins": { "default": {
+  "red": { "red": { "width": 12, "height": 12 } },
+  "plain": { "red": { "x": 48, "y": 48, "width": 12, "height": 12 } }
+} },
+"animations": { "shade": { "slots": { "red": { "twoColor": [
+  { "time": 0, "light": "ffffffff", "dark": "0000ff" },
+  { "time": 1, "light": "808080ff", "dark": "00ff00" } ] } } } }
+})";
+
+TEST_F(SkeletonNodeDrawing, ATwoColourSlotsDarkColourShowsInThePixels)
+{
+    SkeletonNode* node = addNode(kTwoColorJson);
+    ASSERT_NE(node, nullptr);
+    render();
+    // Red (1, 0, 0) tinted: light * colour + dark * (1 - colour) = (1, 0, 1).
+    EXPECT_TRUE(regionIs(Rect(12, 12, 8, 8), Color3B(255, 0, 255)));
+    // A slot without a dark colour draws plainly.
+    EXPECT_TRUE(regionIs(Rect(44, 44, 8, 8), kRed));
+
+    // Keyed: at the end light (0.5, 0.5, 0.5) and dark (0, 1, 0): (0.5, 1, 0).
+    ASSERT_NE(node->setAnimation(0, "shade", false), nullptr);
+    step(1.0f);
+    render();
+    EXPECT_TRUE(regionIs(Rect(12, 12, 8, 8), Color3B(128, 255, 0)));
+
+    // Node opacity fades both colours with the picture.
+    node->setOpacity(128);
+    render();
+    EXPECT_TRUE(regionIs(Rect(12, 12, 8, 8), Color3B(64, 128, 0)));
+    EXPECT_TRUE(regionIs(Rect(44, 44, 8, 8), Color3B(128, 0, 0)));
+}
+
 } // namespace

@@ -395,4 +395,53 @@ TEST_F(AudioEngineTest, Mp3PlaysForItsLength)
     EXPECT_EQ(AudioEngine::getState(id), AudioState::Error);
 }
 
+// The mixer converts every sound to its own rate, and the converted samples of a 48 or
+// 32 kHz file come out a few milliseconds short; the length is the decoder's own count.
+// Each file is one second of sound, encoded by the usual command-line encoders.
+TEST_F(AudioEngineTest, LengthsAreTheDecodersOwnAtEveryRate)
+{
+    struct Case {
+        const char* name;
+        uint32_t sampleRate;
+        const char* format; // "wav", "mp3", "ogg" or "flac"
+    };
+    const Case cases[] = {
+        {"WAV 48 kHz", 48000, "wav"},    {"WAV 22.05 kHz", 22050, "wav"},
+        {"MP3 48 kHz", 48000, "mp3"},    {"MP3 32 kHz", 32000, "mp3"},
+        {"Ogg 48 kHz", 48000, "ogg"},    {"Ogg 32 kHz", 32000, "ogg"},
+        {"Ogg 22.05 kHz", 22050, "ogg"},
+        {"FLAC 48 kHz", 48000, "flac"},
+        {"FLAC 32 kHz", 32000, "flac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string format = c.format;
+        if (format == "mp3" && !audiotest::hasLame()) GTEST_SKIP() << "no lame encoder";
+        if (format == "ogg" && !audiotest::hasOggEncoder()) GTEST_SKIP() << "no oggenc encoder";
+        if (format == "flac" && !audiotest::hasFlacEncoder()) GTEST_SKIP() << "no flac encoder";
+        audiotest::WavLayout layout;
+        layout.sampleRate = c.sampleRate;
+        layout.channels = 1;
+        layout.frames = c.sampleRate; // one second
+        const std::string stem = m_folder.file(std::string("tone") + std::to_string(c.sampleRate));
+        const std::string wav = stem + ".wav";
+        ASSERT_TRUE(audiotest::writeFile(wav, audiotest::makeWav(layout)));
+        std::string path = wav;
+        if (format == "mp3") {
+            path = stem + ".mp3";
+            ASSERT_TRUE(audiotest::encodeMp3(wav, path));
+        } else if (format == "ogg") {
+            path = stem + ".ogg";
+            ASSERT_TRUE(audiotest::encodeOgg(wav, path));
+        } else if (format == "flac") {
+            path = stem + ".flac";
+            ASSERT_TRUE(audiotest::encodeFlac(wav, path));
+        }
+        const int id = AudioEngine::play(path);
+        ASSERT_NE(id, kInvalidAudioId);
+        EXPECT_NEAR(AudioEngine::getDuration(id), 1.0f, 1.5f / c.sampleRate);
+        AudioEngine::stop(id);
+    }
+}
+
 } // namespace

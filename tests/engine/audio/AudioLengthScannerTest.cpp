@@ -374,4 +374,36 @@ TEST(AudioLengthScanner, LameEncodedFileKeepsItsSourceLength)
     EXPECT_NEAR(scan(bytes), 0.5, 1.0 / 44100);
 }
 
+// LAME writes the Info tag of a stream with CRCs where it would be without them; missing it
+// counts the tag frame and the encoder's delay and padding as sound.
+TEST(AudioLengthScanner, LameFilesWithAndWithoutCrcKeepTheirSourceLength)
+{
+    if (!audiotest::hasLame()) GTEST_SKIP() << "the lame encoder is not installed";
+    audiotest::TempFolder folder("scan-crc");
+    struct Case {
+        const char* name;
+        uint32_t sampleRate;
+        uint16_t channels;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"48 kHz mono", 48000, 1, ""},
+        {"48 kHz mono with CRC", 48000, 1, "-p"},
+        {"44.1 kHz stereo with CRC", 44100, 2, "-p"},
+        {"32 kHz stereo with CRC", 32000, 2, "-p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavLayout layout;
+        layout.sampleRate = c.sampleRate;
+        layout.channels = c.channels;
+        layout.frames = c.sampleRate; // one second
+        const std::string wav = folder.file("tone.wav");
+        const std::string mp3 = folder.file("tone.mp3");
+        ASSERT_TRUE(audiotest::writeFile(wav, audiotest::makeWav(layout)));
+        ASSERT_TRUE(audiotest::encodeMp3(wav, mp3, c.options));
+        EXPECT_NEAR(scan(audiotest::readFile(mp3)), 1.0, 1.0 / c.sampleRate);
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -172,11 +173,46 @@ inline bool hasLame()
     return std::system("command -v lame >/dev/null 2>&1") == 0;
 }
 
-// Encodes a WAV into an MP3 with the lame command; false when it fails.
-inline bool encodeMp3(const std::string& wavPath, const std::string& mp3Path)
+// Encodes a WAV into an MP3 with the lame command; false when it fails. `options` go before
+// the file names ("-p" writes a CRC in every frame).
+inline bool encodeMp3(const std::string& wavPath, const std::string& mp3Path,
+                      const std::string& options = "")
 {
-    const std::string command = "lame --quiet '" + wavPath + "' '" + mp3Path + "' >/dev/null 2>&1";
+    const std::string command =
+        "lame --quiet " + options + " '" + wavPath + "' '" + mp3Path + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+inline bool hasOggEncoder()
+{
+    return std::system("command -v oggenc >/dev/null 2>&1") == 0;
+}
+
+// Encodes a WAV into Ogg Vorbis with the oggenc command; false when it fails.
+inline bool encodeOgg(const std::string& wavPath, const std::string& oggPath)
+{
+    const std::string command = "oggenc -Q -o '" + oggPath + "' '" + wavPath + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+inline bool hasFlacEncoder()
+{
+    return std::system("command -v flac >/dev/null 2>&1") == 0;
+}
+
+// Encodes a WAV into FLAC with the flac command; false when it fails.
+inline bool encodeFlac(const std::string& wavPath, const std::string& flacPath)
+{
+    const std::string command =
+        "flac -s -f -o '" + flacPath + "' '" + wavPath + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+inline std::vector<unsigned char> readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
 }
 
 // A folder of its own under the system's temporary folder, removed with the object.

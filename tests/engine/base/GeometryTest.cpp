@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
-#include <vector>
 
 #include "engine/base/AffineTransform.h"
-#include "engine/base/Log.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Mat4.h"
 #include "engine/base/Value.h"
@@ -77,32 +74,25 @@ TEST(Value, ScalarConversionsNeverThrowAndFallBackToZero)
     EXPECT_EQ(copy.asValueMap().at("points").asValueVector()[0].asString(), "{1,2}");
 }
 
-// Reals and texts from files beyond the int range read as its nearest end (NaN as 0) with
-// one log line each, instead of a cut that is undefined.
-TEST(Value, NumbersBeyondTheIntRangeReadAsItsEndsWithOneLogLine)
+// Reals and texts from files beyond the int range read as its nearest end (NaN as 0),
+// instead of a cut that is undefined.
+TEST(Value, NumbersBeyondTheIntRangeReadAsItsEnds)
 {
     using engine::Value;
-    std::vector<std::string> lines;
-    engine::setLogHook([&lines](const std::string& text) { lines.push_back(text); });
     struct Case {
         Value value;
         int expected;
-        size_t logged;
     };
     const Case cases[] = {
-        {Value(1e40), 2147483647, 1},
-        {Value(-1e40), -2147483647 - 1, 1},
-        {Value("1e12"), 2147483647, 1},
-        {Value(std::nan("")), 0, 1},
-        {Value(2147483647.9), 2147483647, 0},
-        {Value(-2147483648.9), -2147483647 - 1, 0},
+        {Value(1e40), 2147483647},
+        {Value(-1e40), -2147483647 - 1},
+        {Value("1e12"), 2147483647},
+        {Value(std::nan("")), 0},
+        {Value(2147483647.9), 2147483647},
+        {Value(-2147483648.9), -2147483647 - 1},
     };
-    for (const Case& c : cases) {
-        lines.clear();
+    for (const Case& c : cases)
         EXPECT_EQ(c.value.asInt(), c.expected) << c.value.asString();
-        EXPECT_EQ(lines.size(), c.logged) << c.value.asString();
-    }
-    engine::setLogHook({});
 }
 
 } // namespace

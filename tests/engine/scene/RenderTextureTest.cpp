@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/director/Director.h"
@@ -156,6 +157,40 @@ TEST_F(RenderTextureDraw, ImmediateBracketTakesStampsAtOnce)
     EXPECT_TRUE(regionIs(contentOf(target), Rect(2, 2, 4, 4), kRed, 0));
 }
 
+// Stamps drawn at once follow each other into one draw call while texture and blend stay
+// the same; another texture starts a new one, and the order of the stamps is kept.
+TEST_F(RenderTextureDraw, ImmediateStampsOfOneTextureShareADrawCall)
+{
+    RenderTexture* target = RenderTexture::create(16, 16);
+    ASSERT_NE(target, nullptr);
+    target->setQueueRenderMode(false);
+    engine::Texture2D* white = drawtest::makeTexture(1, 1, {kWhite}, true);
+    engine::Texture2D* blue = drawtest::makeTexture(1, 1, {kBlue}, true);
+    engine::Renderer* renderer = Director::getInstance()->getRenderer();
+    auto stamp = [renderer](engine::Texture2D* texture, const Color4B& color, float x) {
+        engine::V3F_C4B_T2F_Quad quad;
+        quad.bl = {{x, 0, 0}, color, {0, 1}};
+        quad.br = {{x + 8, 0, 0}, color, {1, 1}};
+        quad.tl = {{x, 8, 0}, color, {0, 0}};
+        quad.tr = {{x + 8, 8, 0}, color, {1, 0}};
+        engine::QuadCommand command;
+        command.init(0, texture, nullptr, BlendFunc::DISABLE, &quad, 1, engine::Mat4::IDENTITY, 0);
+        renderer->drawNow(command);
+    };
+    renderer->clearDrawStats();
+    target->begin();
+    for (int i = 0; i < 8; ++i)
+        stamp(white, kRed, static_cast<float>(i)); // red, overlapping
+    stamp(blue, kWhite, 4.0f);                     // blue over them
+    stamp(white, kGreen, 8.0f);                    // green over that
+    target->end();
+    EXPECT_EQ(renderer->getDrawnBatches(), 3u);
+    Image* content = contentOf(target);
+    EXPECT_TRUE(regionIs(content, Rect(0, 0, 4, 8), kRed, 0));
+    EXPECT_TRUE(regionIs(content, Rect(4, 0, 4, 8), kBlue, 0));
+    EXPECT_TRUE(regionIs(content, Rect(8, 0, 8, 8), kGreen, 0));
+}
+
 // Painting keeps the painted area of a picture with (ZERO, SRC_ALPHA) and erases it with
 // (ZERO, ONE_MINUS_SRC_ALPHA): the mask's alpha scales what the texture holds.
 TEST_F(RenderTextureDraw, CutAndEraseBlendsScaleTheContentByTheMasksAlpha)
@@ -281,6 +316,81 @@ TEST_F(RenderTextureDraw, AsANodeItShowsUprightAtItsZOrder)
 
     target->setOpacity(128);
     EXPECT_TRUE(regionIs(drawFrame(), Rect(8, 16, 16, 16), Color4B(128, 0, 0, 255), 3));
+}
+
+// A node that, when visited, paints a square into a render texture and ends it there, as the
+// painting nodes do on every refresh.
+class PaintingInVisit : public engine::Node {
+public:
+    static PaintingInVisit* create(RenderTexture* target)
+    {
+        auto* node = new (std::nothrow) PaintingInVisit();
+        if (!node || !node->init()) {
+            delete node;
+            return nullptr;
+        }
+        node->m_target = target;
+        node->autorelease();
+        return node;
+    }
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override
+    {
+        engine::Node::visit(renderer, parentTransform, parentFlags);
+        m_target->begin();
+        square(kBlue, 0, 0, 4)->visit();
+        m_target->end();
+        ++m_visits;
+    }
+    int m_visits = 0;
+
+private:
+    RenderTexture* m_target = nullptr;
+};
+
+// Ending a render texture mid-visit runs the texture's own commands only: a node of global z 1
+// visited before it still draws above a node of global z 0 visited after it.
+TEST_F(RenderTextureDraw, EndedInsideAVisitKeepsTheScreensGlobalZOrder)
+{
+    for (const bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "queued" : "immediate");
+        RenderTexture* target = RenderTexture::create(8, 8);
+        ASSERT_NE(target, nullptr);
+        target->setQueueRenderMode(queued);
+        target->retain();
+        Sprite* above = square(kRed, 0, 0, 32);
+        above->setGlobalZOrder(1.0f);
+        Sprite* below = square(kGreen, 16, 16, 32);
+        PaintingInVisit* painter = PaintingInVisit::create(target);
+        m_scene->addChild(above);
+        m_scene->addChild(painter);
+        m_scene->addChild(below);
+
+        Image* frame = drawFrame();
+        EXPECT_EQ(painter->m_visits, 1);
+        EXPECT_TRUE(regionIs(frame, Rect(0, 0, 32, 32), kRed));     // above the green one
+        EXPECT_TRUE(regionIs(frame, Rect(32, 32, 16, 16), kGreen)); // where only it lies
+        EXPECT_TRUE(regionIs(contentOf(target), Rect(0, 0, 4, 4), kBlue, 0));
+        m_scene->removeAllChildren();
+        target->release();
+    }
+}
+
+// Many brackets ended inside one visit (a long stroke) leave no queues behind.
+TEST_F(RenderTextureDraw, BracketsEndedMidFrameGiveTheirQueuesBack)
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    engine::Renderer* renderer = Director::getInstance()->getRenderer();
+    square(kRed, 0, 0, 4)->visit(); // something of the screen stays pending
+    const size_t before = renderer->getPendingQueueCount();
+    for (int i = 0; i < 100; ++i) {
+        target->begin();
+        square(kBlue, 0, 0, 4)->visit();
+        target->end();
+    }
+    EXPECT_EQ(renderer->getPendingQueueCount(), before);
+    EXPECT_TRUE(renderer->hasPendingCommands());
 }
 
 TEST_F(RenderTextureDraw, UnbalancedBracketsAreRefusedWithALine)

@@ -179,7 +179,12 @@ TEST_F(TileMap, UnreadableMapsGiveNoNode)
     const Case cases[] = {
         {"missing file", "", "missing file"},
         {"not xml", "map width=3", "broken XML"},
-        {"isometric", mapText(kTileset, good, "isometric"), "only orthogonal"},
+        {"isometric", mapText(kTileset, good, "isometric"),
+         "only orthogonal maps are read, not isometric"},
+        {"hexagonal", mapText(kTileset, good, "hexagonal"),
+         "only orthogonal maps are read, not hexagonal"},
+        {"staggered", mapText(kTileset, good, "staggered"),
+         "only orthogonal maps are read, not staggered"},
         {"too few cells", mapText(kTileset, "<data encoding=\"csv\">1,2,0</data>"), "broken data"},
         {"not a number", mapText(kTileset, "<data encoding=\"csv\">1,x,0,0,1,2</data>"),
          "broken data"},
@@ -201,6 +206,122 @@ TEST_F(TileMap, UnreadableMapsGiveNoNode)
         EXPECT_EQ(TMXTiledMap::create(file), nullptr);
         EXPECT_GE(log.countContaining(c.logged), 1u);
     }
+}
+
+// What editors write beyond the plain layer: each case is drawn right, or refused by name.
+TEST_F(TileMap, OffsetsColourKeysGroupsAndTheHexagonalBit)
+{
+    // A keyed picture: one 8 x 8 tile, left half magenta (the key), right half green.
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = rgba.data() + (y * 8 + x) * 4;
+            const bool key = x < 4;
+            p[0] = key ? 255 : 0, p[1] = key ? 0 : 255, p[2] = key ? 255 : 0, p[3] = 255;
+        }
+    }
+    Image* keyed = Image::createWithRawData(8, 8, rgba.data());
+    ASSERT_TRUE(keyed && keyed->saveToFile(m_folder.at("tiles/keyed.png")));
+
+    // One cell used per case: the top-left one, (8..16, 16..24) on the screen.
+    auto layer = [](const std::string& name, uint32_t gid) {
+        return "<layer name=\"" + name + "\" width=\"3\" height=\"2\"><data encoding=\"csv\">" +
+               std::to_string(gid) + ",0,0,0,0,0</data></layer>";
+    };
+    auto map = [](const std::string& body) {
+        return std::string("<map orientation=\"orthogonal\" width=\"3\" height=\"2\" "
+                           "tilewidth=\"8\" tileheight=\"8\">") +
+               body + "</map>";
+    };
+    const std::string offsetSet =
+        "<tileset firstgid=\"1\" tilewidth=\"8\" tileheight=\"8\" columns=\"2\">"
+        "<tileoffset x=\"4\" y=\"8\"/><image source=\"tiles/set.png\"/></tileset>";
+    const std::string keyedSet =
+        "<tileset firstgid=\"1\" tilewidth=\"8\" tileheight=\"8\" columns=\"1\">"
+        "<image source=\"tiles/keyed.png\" trans=\"ff00ff\"/></tileset>";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> layers;
+        Rect green;     // where the green tile must be
+        Rect black;     // where nothing may be drawn
+        int greenLevel; // 255, or less for a group's opacity
+    };
+    const Case cases[] = {
+        {"tile offset moves the tiles right and down",
+         map(offsetSet + layer("a", 2)),
+         {"a"},
+         Rect(12, 8, 8, 8),
+         Rect(8, 17, 3, 7),
+         255},
+        {"trans colour is transparent",
+         map(keyedSet + layer("a", 1)),
+         {"a"},
+         Rect(12, 16, 4, 8),
+         Rect(8, 16, 4, 8),
+         255},
+        {"layers inside groups, offsets added, opacity applied",
+         map(kTileset +
+             "<layer name=\"top\" width=\"3\" height=\"2\" visible=\"0\"><data "
+             "encoding=\"csv\">2,2,2,2,2,2</data></layer>"
+             "<group offsetx=\"4\" opacity=\"0.5\"><group offsety=\"8\">" +
+             layer("inner", 2) + "</group></group>" + "<group visible=\"0\">" + layer("hidden", 2) +
+             "</group>"),
+         {"top", "inner", "hidden"},
+         Rect(12, 8, 8, 8),
+         Rect(8, 16, 16, 8),
+         128},
+        {"hexagonal turn bit masked",
+         map(kTileset + layer("a", 2 | TMXTiledMap::kRotatedHexagonal120)),
+         {"a"},
+         Rect(8, 16, 8, 8),
+         Rect(16, 16, 8, 8),
+         255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rendertest::LogCapture log;
+        const std::string file =
+            m_folder.write("editor" + std::to_string(++m_files) + ".tmx", c.text);
+        TMXTiledMap* tiles = TMXTiledMap::create(file);
+        ASSERT_NE(tiles, nullptr);
+        EXPECT_EQ(tiles->getLayerNames(), c.layers);
+        tiles->setPosition(Vec2(8.0f, 8.0f));
+        drawAlone(tiles);
+        EXPECT_TRUE(regionIs(c.green, Color4B(0, static_cast<uint8_t>(c.greenLevel), 0, 255), 3));
+        EXPECT_TRUE(regionIs(c.black, kBlack, 3));
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    }
+    EXPECT_EQ(
+        TMXTiledMap::create(m_folder.write("hexbit.tmx", cases[3].text))->getTileGIDAt("a", 0, 0),
+        2u);
+    TextureCache::getInstance()->removeTextureForKey(m_folder.at("tiles/keyed.png") +
+                                                     "#trans=ff00ff");
+}
+
+// What the map has and the node does not draw is said once for each kind, and the tiles
+// are drawn all the same.
+TEST_F(TileMap, WhatIsNotDrawnIsSaidOnceForEachKind)
+{
+    const std::string animated =
+        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\" columns=\"2\">\n"
+        "  <image source=\"tiles/set.png\"/>\n"
+        "  <tile id=\"0\"><animation><frame tileid=\"0\" duration=\"100\"/>"
+        "<frame tileid=\"1\" duration=\"100\"/></animation></tile>\n </tileset>\n"
+        " <objectgroup name=\"spots\"><object x=\"1\" y=\"2\"/></objectgroup>\n"
+        " <objectgroup name=\"more\"/>\n"
+        " <group><imagelayer name=\"sky\"><image source=\"tiles/set.png\"/></imagelayer></group>\n";
+    const std::string file = m_folder.write(
+        "extras.tmx", mapText(animated, "<data encoding=\"csv\">" + csv(kCells) + "</data>"));
+    rendertest::LogCapture log;
+    TMXTiledMap* map = TMXTiledMap::create(file);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(log.lines().size(), 3u);
+    for (const char* said : {"object groups are not read", "image layers are not drawn",
+                             "tile animations are not played"}) {
+        EXPECT_EQ(log.countContaining(said), 1u) << said;
+    }
+    EXPECT_EQ(map->getTileGIDAt("ground", 1, 0), 2u);
 }
 
 } // namespace
