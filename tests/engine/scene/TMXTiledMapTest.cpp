@@ -160,10 +160,10 @@ TEST_F(TileMap, TilesFarPastThePictureAreLeftOut)
         " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"2000000000\" tileheight=\"8\""
         " spacing=\"2000000000\" margin=\"2000000000\">\n"
         "  <image source=\"tiles/set.png\"/>\n </tileset>\n";
-    const std::string data = "<data encoding=\"csv\">1,2,536870911,0,300000000,2</data>";
+    const std::string data = "<data encoding=\"csv\">1,2,268435455,0,300000000,2</data>";
     TMXTiledMap* map = TMXTiledMap::create(m_folder.write("far.tmx", mapText(tileset, data)));
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->getTileGIDAt("ground", 2, 0), 536870911u);
+    EXPECT_EQ(map->getTileGIDAt("ground", 2, 0), 268435455u);
     drawAlone(map);
     EXPECT_TRUE(regionIs(Rect(0, 0, 24, 16), kBlack, 8));
 }
