@@ -1,7 +1,7 @@
 # The two commands: `make play` plays the game, `make test` runs the tests.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps build-release build-ci clean
+.PHONY: play test bench deps build-release build-ci clean
 
 deps:
 	@scripts/install-deps
@@ -15,6 +15,12 @@ play: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target play
 	./build/release/play
+
+# Builds the release benchmarks and prints the table of goals (see README.md, "Benchmarks").
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	python3 bench/table.py build/release
 
 clean:
 	rm -rf build out

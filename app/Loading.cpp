@@ -27,6 +27,9 @@
 int Loading::s_loadingType = Loading::kTypeScene;
 bool Loading::s_isLoading = false;
 int Loading::s_lastGameNumber = toInt(GameNumber::Home);
+int Loading::s_shownGameNumber = toInt(GameNumber::Home);
+void* Loading::s_shownSceneData = nullptr;
+Loading::Request Loading::s_waiting;
 
 namespace {
 
@@ -51,11 +54,52 @@ engine::Director* director()
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+bool Loading::hasPage(GameNumber number)
+{
+    PLoader* loader = PLoader::getLoader(number);
+    return loader && loader->getCreateSceneSelector();
+}
+
+bool Loading::requestScene(GameNumber number, void* data)
+{
+    if (!hasPage(number)) {
+        engine::logDebug("Loading::requestScene", "no page registered for", toInt(number));
+        return false;
+    }
+    (void)gotoScene(number, data);
+    return true;
+}
+
+void Loading::resetRunState()
+{
+    s_isLoading = false;
+    s_lastGameNumber = toInt(GameNumber::Home);
+    s_shownGameNumber = toInt(GameNumber::Home);
+    s_shownSceneData = nullptr;
+    s_waiting = Request{};
+}
+
 Loading* Loading::gotoScene(GameNumber number, void* data)
 {
     // A page without a loader could never be shown: the loading page would stay for ever.
-    if (!PLoader::getLoader(number)) {
+    if (!hasPage(number)) {
         engine::logDebug("Loading::gotoScene", "no page registered for", toInt(number));
+        return nullptr;
+    }
+    // Asked for while another change runs: carried out once that one has handed over. The
+    // newest such request is the one kept.
+    if (s_isLoading && s_loadingType == kTypeScene) {
+        if (hasWaitingRequest())
+            engine::logDebug("Loading::gotoScene", "a newer request replaces the waiting page",
+                             s_waiting.number);
+        s_waiting = Request{toInt(number), data};
+        engine::logDebug("Loading::gotoScene", "a page change runs; this page follows it",
+                         toInt(number));
+        return nullptr;
+    }
+    if (s_isLoading && s_loadingType == kTypeSlide) {
+        engine::logDebug("Loading::gotoScene", "a slide runs; dropped the request for page",
+                         toInt(number));
         return nullptr;
     }
     requestAdvert(s_lastGameNumber, toInt(number));
@@ -65,7 +109,11 @@ Loading* Loading::gotoScene(GameNumber number, void* data)
     case kTypeFade: {
         engine::Scene* next = createNextScene(number, data);
         auto* fade = next ? engine::TransitionFade::create(kFadeSec, next) : nullptr;
-        if (fade) director()->replaceScene(fade);
+        if (fade) {
+            director()->replaceScene(fade);
+            s_shownGameNumber = toInt(number);
+            s_shownSceneData = data;
+        }
         return nullptr;
     }
     case kTypeScene:
@@ -160,6 +208,8 @@ bool Loading::init(GameNumber number, void* data, Phase phase)
     m_phase = phase;
     m_startTime = 0;
     m_pendingTasks = 0;
+    m_shownNumber = toInt(number);
+    m_shownData = data;
     initTouch();
     initLayout();
     return true;
@@ -371,7 +421,11 @@ void Loading::createAndShowNextScene()
     if (m_nextSceneBuilt) return;
     m_nextSceneBuilt = true;
     engine::Scene* scene = createNextScene(m_gameNumber, m_sceneData);
-    if (!scene) return; // createNextScene has logged; the loading page stays
+    if (!scene) scene = createReturnScene();
+    if (!scene) {
+        giveUpWithoutAPage();
+        return;
+    }
     scene->retain();
     m_nextScene = scene;
 
@@ -386,11 +440,56 @@ void Loading::createAndShowNextScene()
                  static_cast<float>(remainingMs) / 1000.0f, kShowKey);
 }
 
+// The page could not be built (createNextScene has logged why): back to the page shown
+// before, rebuilt, or to the welcome page when that fails too.
+engine::Scene* Loading::createReturnScene()
+{
+    const int failed = toInt(m_gameNumber);
+    const Request candidates[] = {{s_shownGameNumber, s_shownSceneData},
+                                  {toInt(GameNumber::Home), nullptr}};
+    for (const Request& back : candidates) {
+        if (back.number == failed && back.data == m_sceneData) continue;
+        engine::logDebug("Loading::createAndShowNextScene",
+                         "the page cannot be built; back to page", back.number);
+        engine::Scene* scene = createNextScene(static_cast<GameNumber>(back.number), back.data);
+        if (!scene) continue;
+        m_shownNumber = back.number;
+        m_shownData = back.data;
+        s_lastGameNumber = back.number;
+        return scene;
+    }
+    return nullptr;
+}
+
+// Not even the welcome page can be built: at least nothing swallows the touches any more.
+void Loading::giveUpWithoutAPage()
+{
+    engine::logDebug("Loading::createAndShowNextScene", "no page can be built; stopped at page",
+                     toInt(m_gameNumber));
+    s_isLoading = false;
+    unscheduleAllCallbacks();
+    setClickAble(false);
+    setVisible(false);
+    runAction(engine::RemoveSelf::create()); // not at once: a callback of this layer runs
+    runWaitingRequest();
+}
+
+void Loading::runWaitingRequest()
+{
+    if (!hasWaitingRequest()) return;
+    const Request request = s_waiting;
+    s_waiting = Request{};
+    (void)gotoScene(static_cast<GameNumber>(request.number), request.data);
+}
+
 void Loading::showNextScene(engine::Scene* scene)
 {
     if (!scene) return;
+    s_shownGameNumber = m_shownNumber;
+    s_shownSceneData = m_shownData;
     if (s_loadingType == kTypeSlide) {
-        Loading* reveal = gotoScene(m_gameNumber, m_sceneData, Phase::Reveal);
+        Loading* reveal =
+            gotoScene(static_cast<GameNumber>(m_shownNumber), m_shownData, Phase::Reveal);
         if (reveal) scene->addChild(reveal, kCoverZOrder);
         director()->replaceScene(scene);
     } else {
@@ -403,4 +502,6 @@ void Loading::showNextScene(engine::Scene* scene)
         m_nextScene = nullptr;
         scene->release();
     }
+    // The director starts it after the fade just asked for.
+    runWaitingRequest();
 }

@@ -28,6 +28,11 @@ class KTLayerJson;
 // directly, and slides it up off the new page (phase Reveal, 0.5 s). Type 1 fades straight
 // to the next page: no loading page, no release, no preloading.
 //
+// A change asked for while another runs (type 2) waits and is carried out as soon as the
+// running one has handed over; with type 3 it is dropped (one log line). A registered page
+// whose scene cannot be built (its layout missing, say) is not waited for: the loading page
+// goes back to the page shown before, rebuilt, so the loading layer never stays.
+//
 // While a loading layer is on stage it swallows every touch. Main thread only.
 class Loading : public KTLayer {
 public:
@@ -57,6 +62,12 @@ public:
     // none: type 1, a request dropped while a type-3 change is under way, or a number without
     // a registered page (nothing happens then, one log line).
     static Loading* gotoScene(GameNumber number, void* data);
+    // The same page change for callers that need to know whether it can happen: false (one
+    // log line, nothing changes) when no page is registered under the number; true when the
+    // change runs or waits its turn.
+    static bool requestScene(GameNumber number, void* data);
+    // A page is registered under the number and can be asked for.
+    [[nodiscard]] static bool hasPage(GameNumber number);
     // Makes the layer of one phase and puts it on stage (Cover: over the running page; Load:
     // in a new scene; Reveal: the caller adds it). Null when a Cover is asked for while a
     // change is under way, or when the layer cannot be made.
@@ -102,6 +113,14 @@ public:
     static bool s_isLoading;
     // The page most recently asked for through gotoScene(number, data).
     static int s_lastGameNumber;
+    // The page last shown by a page change (the welcome page before the first), and its data:
+    // where a change whose page cannot be built goes back to.
+    static int s_shownGameNumber;
+    static void* s_shownSceneData;
+    // Back to the start of a run: no change under way or waiting, the welcome page shown.
+    static void resetRunState();
+    // A change waits for the running one (type 2).
+    [[nodiscard]] static bool hasWaitingRequest() { return s_waiting.number != 0; }
 
 protected:
     Loading() = default;
@@ -110,7 +129,18 @@ protected:
     [[nodiscard]] bool init(GameNumber number, void* data, Phase phase);
 
 private:
+    struct Request {
+        int number = 0; // 0: none
+        void* data = nullptr;
+    };
+    static Request s_waiting; // the change asked for while another runs
+
     static void requestAdvert(int previous, int next);
+    static void runWaitingRequest();
+    // The scene of the page shown before, when this layer's page cannot be built; null (and
+    // logged) when that fails too.
+    engine::Scene* createReturnScene();
+    void giveUpWithoutAPage();
     void initTouch();
     void initLayout();
     void startWork();
@@ -127,6 +157,8 @@ private:
     int64_t m_startTime = 0;
     int m_pendingTasks = 0;
     bool m_nextSceneBuilt = false; // the next page is built at most once per layer
+    int m_shownNumber = 0;         // the page this layer shows: its own, or the one gone back to
+    void* m_shownData = nullptr;
     engine::EventListenerCustom* m_startListener = nullptr;    // registered by this layer
     engine::EventListenerCustom* m_completeListener = nullptr; // registered by this layer
     KTLayerJson* m_layout = nullptr;                           // child of this layer, not retained

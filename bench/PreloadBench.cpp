@@ -48,15 +48,29 @@ constexpr int kMaxFramesPerBatch = 2000000; // a batch needing more is reported 
 constexpr int kMaxLayouts = 50;
 constexpr int kLoaderWaitMs = 5000; // bound on each wait for the workers or the loader
 
-std::string pictureName(int index)
+// Two sets of the same layouts: small flat pictures (the machinery's own cost shows), and
+// pictures the size of the game's typical art (about 128 x 128, median of the content) with
+// detail in them, whose decoding is most of a real batch's work.
+struct ContentSet {
+    const char* folder;
+    int pictureSide; // pixels
+    bool detailed;   // varied pixels that compress as artwork does, not one flat colour
+};
+constexpr ContentSet kFlatSet{"", kPictureSide, false};
+constexpr ContentSet kArtSet{"art/", 128, true};
+
+std::string pictureName(const ContentSet& set, int index)
 {
-    return "pics/p" + std::to_string(index) + ".png";
+    return std::string(set.folder) + "pics/p" + std::to_string(index) + ".png";
 }
-std::string layoutName(int index)
+std::string layoutName(const ContentSet& set, int index)
 {
-    return "json/page" + std::to_string(index) + ".json";
+    return std::string(set.folder) + "json/page" + std::to_string(index) + ".json";
 }
-constexpr const char* kHeaderName = "json/header.json";
+std::string headerName(const ContentSet& set)
+{
+    return std::string(set.folder) + "json/header.json";
+}
 
 // ---------------------------------------------------------------------------------------
 // The engine, brought up once for the whole program: headless GL, manual clock, undrawn
@@ -153,35 +167,38 @@ private:
 
     void writeContent() const
     {
-        for (int i = 0; i < kSharedPictures; ++i)
-            writePicture(pictureName(i), static_cast<uint8_t>(30 + i * 9));
-        std::string header;
-        for (int i = 0; i < kHeaderNodes; ++i) {
-            if (i) header += ",";
-            header += spriteNode("h" + std::to_string(i), pictureName(i));
+        for (const ContentSet& set : {kFlatSet, kArtSet}) {
+            for (int i = 0; i < kSharedPictures; ++i)
+                writePicture(set, pictureName(set, i), static_cast<uint8_t>(30 + i * 9));
+            std::string header;
+            for (int i = 0; i < kHeaderNodes; ++i) {
+                if (i) header += ",";
+                header += spriteNode("h" + std::to_string(i), pictureName(set, i));
+            }
+            writeText(headerName(set), layout(header));
+            for (int page = 0; page < kMaxLayouts; ++page)
+                writeText(layoutName(set, page), layout(pageNodes(set, page)));
         }
-        writeText(kHeaderName, layout(header));
-        for (int page = 0; page < kMaxLayouts; ++page)
-            writeText(layoutName(page), layout(pageNodes(page)));
     }
 
     // Sprites and buttons on the page's window of the shared pictures, and the header.
-    static std::string pageNodes(int page)
+    static std::string pageNodes(const ContentSet& set, int page)
     {
         std::string nodes = "{\"ctype\":\"ProjectNodeObjectData\",\"Name\":\"header\","
                             "\"FileData\":{\"Type\":\"Normal\",\"Path\":\"" +
-                            std::string(kHeaderName) + "\"}}";
+                            headerName(set) + "\"}}";
         for (int i = 0; i < kNodesPerLayout; ++i) {
             const int picture = (page * 3 + i % kPicturesPerLayout) % kSharedPictures;
             const std::string name = "n" + std::to_string(i);
             nodes += ",";
             if (i % 4 == 3) {
-                nodes += "{\"ctype\":\"ButtonObjectData\",\"Name\":\"" + name + "\"," +
-                         fileRef("NormalFileData", pictureName(picture)) + "," +
-                         fileRef("PressedFileData", pictureName((picture + 1) % kSharedPictures)) +
-                         "}";
+                nodes +=
+                    "{\"ctype\":\"ButtonObjectData\",\"Name\":\"" + name + "\"," +
+                    fileRef("NormalFileData", pictureName(set, picture)) + "," +
+                    fileRef("PressedFileData", pictureName(set, (picture + 1) % kSharedPictures)) +
+                    "}";
             } else {
-                nodes += spriteNode(name, pictureName(picture));
+                nodes += spriteNode(name, pictureName(set, picture));
             }
         }
         return nodes;
@@ -213,14 +230,27 @@ private:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
-    void writePicture(const std::string& name, uint8_t shade) const
+    void writePicture(const ContentSet& set, const std::string& name, uint8_t shade) const
     {
         const std::filesystem::path path = m_root / name;
         std::error_code ignored;
         std::filesystem::create_directories(path.parent_path(), ignored);
-        std::vector<uint8_t> rgba(static_cast<size_t>(kPictureSide * kPictureSide * 4), shade);
-        engine::Image* image =
-            engine::Image::createWithRawData(kPictureSide, kPictureSide, rgba.data());
+        const int side = set.pictureSide;
+        std::vector<uint8_t> rgba(static_cast<size_t>(side * side * 4), shade);
+        if (set.detailed) {
+            // Gradients with a little noise: what a painted picture costs to inflate.
+            uint32_t noise = 2463534242u + shade;
+            for (size_t i = 0; i < rgba.size(); ++i) {
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                const size_t pixel = i / 4;
+                const auto x = static_cast<uint32_t>(pixel % static_cast<size_t>(side));
+                const auto y = static_cast<uint32_t>(pixel / static_cast<size_t>(side));
+                rgba[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(shade + x * 2 + y + (noise & 15));
+            }
+        }
+        engine::Image* image = engine::Image::createWithRawData(side, side, rgba.data());
         if (image) (void)image->saveToFile(path.string());
     }
 
@@ -246,12 +276,12 @@ bool isBatchDone(const BenchEngine& bench, int layouts)
 // Queues the first `layouts` pages and runs frames until the batch is done; the frames it
 // took, or -1 when it did not finish. Settled, each frame first lets the workers and the
 // texture loader finish what they hold, as a device's 16 ms between frames mostly does.
-int runBatch(BenchEngine& bench, int layouts, Pacing pacing)
+int runBatch(BenchEngine& bench, int layouts, Pacing pacing, const ContentSet& set)
 {
     bench.resetCounts();
     KTLayerJsonPreload* preload = KTLayerJsonPreload::getInstance();
     for (int i = 0; i < layouts; ++i)
-        preload->asyncPreload(layoutName(i), bench.tokenOf(i), nullptr);
+        preload->asyncPreload(layoutName(set, i), bench.tokenOf(i), nullptr);
     int frames = 0;
     while (!isBatchDone(bench, layouts)) {
         if (frames == kMaxFramesPerBatch) return -1;
@@ -273,7 +303,8 @@ int runBatch(BenchEngine& bench, int layouts, Pacing pacing)
 }
 
 // ---------------------------------------------------------------------------------------
-void runPreload(benchmark::State& state, Cache cache, Pacing pacing)
+void runPreload(benchmark::State& state, Cache cache, Pacing pacing,
+                const ContentSet& set = kFlatSet)
 {
     BenchEngine& bench = BenchEngine::get();
     if (!bench.hasGL()) {
@@ -285,11 +316,12 @@ void runPreload(benchmark::State& state, Cache cache, Pacing pacing)
 
     // One batch untimed: it fills the cache for the warm runs and shows the pictures arrive.
     textures->removeAllTextures();
-    if (runBatch(bench, layouts, pacing) < 0) {
+    if (runBatch(bench, layouts, pacing, set) < 0) {
         state.SkipWithError("the preload batch did not complete");
         return;
     }
-    const std::string probe = engine::FileUtils::getInstance()->fullPathForFilename(pictureName(0));
+    const std::string probe =
+        engine::FileUtils::getInstance()->fullPathForFilename(pictureName(set, 0));
     if (!textures->getTextureForKey(probe)) {
         state.SkipWithError("a preloaded picture is not in the texture cache");
         return;
@@ -305,7 +337,7 @@ void runPreload(benchmark::State& state, Cache cache, Pacing pacing)
             textures->removeAllTextures();
             state.ResumeTiming();
         }
-        const int batchFrames = runBatch(bench, layouts, pacing);
+        const int batchFrames = runBatch(bench, layouts, pacing, set);
         if (batchFrames < 0) {
             state.SkipWithError("the preload batch did not complete");
             break;
@@ -325,6 +357,35 @@ void BM_PreloadCold(benchmark::State& state)
 {
     runPreload(state, Cache::Cold, Pacing::BackToBack);
 }
+// The same cold batch with the preloader's worker count set to the second argument.
+void runWithWorkers(benchmark::State& state, Cache cache, const ContentSet& set,
+                    Pacing pacing = Pacing::BackToBack)
+{
+    KTLayerJsonPreload* preload = KTLayerJsonPreload::getInstance();
+    const int before = preload->getWorkerCount();
+    preload->setWorkerCount(static_cast<int>(state.range(1)));
+    runPreload(state, cache, pacing, set);
+    preload->setWorkerCount(before);
+}
+// Settled pacing: "frames" is the least number of frames a batch needs with that many workers.
+void BM_PreloadWorkersSettled(benchmark::State& state)
+{
+    runWithWorkers(state, Cache::Cold, kFlatSet, Pacing::Settled);
+}
+BENCHMARK(BM_PreloadWorkersSettled)
+    ->Args({kMaxLayouts, 1})
+    ->Args({kMaxLayouts, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+void BM_PreloadWorkers(benchmark::State& state)
+{
+    runWithWorkers(state, Cache::Cold, kFlatSet);
+}
+// Cold, with pictures the size of the game's art: decoding is most of the work.
+void BM_PreloadWorkersArt(benchmark::State& state)
+{
+    runWithWorkers(state, Cache::Cold, kArtSet);
+}
 void BM_PreloadWarm(benchmark::State& state)
 {
     runPreload(state, Cache::Warm, Pacing::BackToBack);
@@ -339,6 +400,26 @@ BENCHMARK(BM_PreloadCold)
     ->Arg(1)
     ->Arg(10)
     ->Arg(kMaxLayouts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PreloadWorkers)
+    ->Args({kMaxLayouts, 1})
+    ->Args({kMaxLayouts, 2})
+    ->Args({kMaxLayouts, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+void BM_PreloadWorkersWarm(benchmark::State& state)
+{
+    runWithWorkers(state, Cache::Warm, kFlatSet);
+}
+BENCHMARK(BM_PreloadWorkersArt)
+    ->Args({kMaxLayouts, 1})
+    ->Args({kMaxLayouts, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PreloadWorkersWarm)
+    ->Args({kMaxLayouts, 1})
+    ->Args({kMaxLayouts, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PreloadWarm)

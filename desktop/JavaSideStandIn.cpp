@@ -96,6 +96,25 @@ void JavaSideStandIn::actionVoidCallback(int code, int tag, const std::string& t
 {
     record(RequestKind::Callback, code, tag, text);
     if (code == JavaAction::kMessageYesNo || code == JavaAction::kMessage3Button) answerDialog(code, tag, text);
+    if (code == JavaAction::kCamera) answerCamera(tag, text);
+}
+
+// The AR camera "takes" its picture at once: a copy of the picture it was handed (the part
+// before the first "|"), answered with the request's tag. The device pickers and a picture
+// that cannot be read get no answer, as when the player closes the camera.
+void JavaSideStandIn::answerCamera(int tag, const std::string& text)
+{
+    const std::string picture = text.substr(0, text.find('|'));
+    std::error_code ec;
+    if (picture.empty() || !fs::is_regular_file(picture, ec)) return;
+    const std::string taken = m_temporaryFolder + "arcamera" + std::to_string(++m_cameraPictures) +
+                              fs::path(picture).extension().string();
+    fs::copy_file(picture, taken, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        engine::logDebug("JavaSideStandIn::answerCamera", taken + ": " + ec.message());
+        return;
+    }
+    injectAnswer(tag, taken, kDialogAnswerType);
 }
 
 std::string JavaSideStandIn::actionRetString(int code, const std::string& text)
@@ -166,6 +185,12 @@ std::string JavaSideStandIn::listFolder(const std::string& query) const
     std::string answer;
     for (const std::string& name : names) answer += name + "|";
     return answer;
+}
+
+float JavaSideStandIn::getBannerHeight() const
+{
+    const engine::Size frame = engine::Director::getInstance()->getFrameSize();
+    return static_cast<float>(static_cast<int>(frame.width * kBannerHeightPerWidth));
 }
 
 std::string JavaSideStandIn::bannerSizeText() const

@@ -14,7 +14,8 @@
 // It records every request with its code, tag and text; answers queries from a table that
 // tests and the runner can change (a few answers follow its own state: the banner's
 // visibility, the banner size from the screen, the folders, the directory listing);
-// answers yes/no and three-button dialogs and permission requests by a policy; and makes
+// answers yes/no and three-button dialogs and permission requests by a policy; answers the
+// AR camera with a copy of the picture it is handed; and makes
 // its own temporary and album folders, into which the game writes screenshots and album
 // pictures.
 //
@@ -99,6 +100,9 @@ public:
     // The pictures announced as saved to the album (action 17), in order.
     [[nodiscard]] const std::vector<std::string>& getAlbumPictures() const { return m_albumPictures; }
     [[nodiscard]] bool isBannerShown() const { return m_bannerShown; }
+    // The banner's height as reported to the game (pixels of the frame, which the page base
+    // takes as design units); 0 before the frame has a size.
+    [[nodiscard]] float getBannerHeight() const;
 
     // ---- answers ----
     // Queued; delivered at the next frame's tick (or by deliverPendingAnswers).
@@ -111,6 +115,7 @@ public:
 private:
     void record(RequestKind kind, int code, int tag, const std::string& text);
     void answerDialog(int code, int tag, const std::string& text);
+    void answerCamera(int tag, const std::string& text);
     [[nodiscard]] std::string ownAnswer(int code, const std::string& text) const;
     [[nodiscard]] std::string listFolder(const std::string& query) const;
     [[nodiscard]] std::string bannerSizeText() const;
@@ -127,4 +132,5 @@ private:
     std::string m_temporaryFolder;
     std::string m_albumFolder;
     std::vector<std::string> m_albumPictures;
+    int m_cameraPictures = 0;               // AR camera pictures taken
 };

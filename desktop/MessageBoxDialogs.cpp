@@ -53,8 +53,10 @@ std::string MessageBoxDialogs::answer(int code, const std::string& text)
         if (m_onPlayerAnswer) m_onPlayerAnswer(yes);
         return yes ? "Y" : "N";
     }
-    engine::logDebug("MessageBoxDialogs::answer", "answered Y: " + question.message);
-    return "Y";
+    engine::logDebug("MessageBoxDialogs::answer",
+                     std::string(m_window ? "no box could be shown; answered " : "nobody to ask; answered ") +
+                         kUnansweredAnswer + ": " + question.message);
+    return kUnansweredAnswer;
 }
 
 MessageBoxDialogs::Question MessageBoxDialogs::readQuestion(int code, const std::string& text)

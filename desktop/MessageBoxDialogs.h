@@ -12,8 +12,10 @@ class JavaSideStandIn;
 
 // Answers the questions the game asks through the Java side (yes/no and three-button
 // dialogs). The answers a round script gave come first, oldest first; after them, in a window
-// the player answers in an SDL message box over it, and headless every question is answered
-// "Y" (one line says so, naming the question).
+// the player answers in an SDL message box over it. A question nobody can answer (headless,
+// or a window that cannot show the box) is answered "N", one line naming it: "no" keeps the
+// player where she is and her progress as it is ("start over?", "reset?"), where a "yes" on
+// her behalf would wipe it.
 //
 //   MessageBoxDialogs dialogs(window);    // null: headless
 //   dialogs.install(javaSide);
@@ -39,6 +41,8 @@ public:
     // Told every answer the player gave in a message box (the recorder keeps them).
     void setPlayerAnswerCallback(std::function<void(bool yes)> callback) { m_onPlayerAnswer = std::move(callback); }
 
+    // The answer to one request: "Y" or "N". Given when no player can answer.
+    static constexpr const char* kUnansweredAnswer = "N";
     // The answer to one request: "Y" or "N".
     [[nodiscard]] std::string answer(int code, const std::string& text);
 

@@ -10,6 +10,7 @@
 #include "app/GameNumber.h"
 #include "app/Loading.h"
 #include "app/PLoader.h"
+#include "desktop/JavaSideStandIn.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventKeyboard.h"
 #include "engine/event/InputQueue.h"
@@ -47,6 +48,22 @@ bool RoundPlayer::play(const RoundScript& script)
     return true;
 }
 
+std::function<float()> RoundPlayer::bannerInset(const JavaSideStandIn& javaSide)
+{
+    // The page base moves its controls down by the strip's height and this gap.
+    constexpr float kGapUnderStrip = 10.0f;
+    const JavaSideStandIn* side = &javaSide;
+    return [side] { return side->isBannerShown() ? side->getBannerHeight() + kGapUnderStrip : 0.0f; };
+}
+
+engine::Rect RoundPlayer::roundArea() const
+{
+    engine::Rect area = Director::getInstance()->getVisibleRect();
+    const float inset = m_hooks.topInset ? m_hooks.topInset() : 0.0f;
+    if (inset > 0.0f && inset < area.size.height) area.size.height -= inset;
+    return area;
+}
+
 bool RoundPlayer::toTouchLocation(const Vec2& design, Vec2& out)
 {
     const Director* director = Director::getInstance();
@@ -79,17 +96,20 @@ bool RoundPlayer::playCommand(const RoundScript::Command& command)
     Vec2 to;
     const bool usesFrom = command.kind == Kind::Tap || command.kind == Kind::Drag ||
                           command.kind == Kind::Down || command.kind == Kind::Move || command.kind == Kind::Up;
-    if (usesFrom && !toTouchLocation(command.from, from)) {
+    const engine::Rect visible = roundArea();
+    const Vec2 fromAt = RoundScript::resolve(command.from, command.fromX, command.fromY, visible);
+    const Vec2 toAt = RoundScript::resolve(command.to, command.toX, command.toY, visible);
+    if (usesFrom && !toTouchLocation(fromAt, from)) {
         if (command.kind != Kind::Up) {
-            report(command.line, pointText(command.from) + " is off the screen; skipped");
+            report(command.line, pointText(fromAt) + " is off the screen; skipped");
             return true;
         }
         // Skipping the lift would leave the finger down for the rest of the round.
-        from = edgeLocation(command.from);
-        report(command.line, pointText(command.from) + " is off the screen; the finger lifts at its edge");
+        from = edgeLocation(fromAt);
+        report(command.line, pointText(fromAt) + " is off the screen; the finger lifts at its edge");
     }
-    if (command.kind == Kind::Drag && !toTouchLocation(command.to, to)) {
-        report(command.line, pointText(command.to) + " is off the screen; skipped");
+    if (command.kind == Kind::Drag && !toTouchLocation(toAt, to)) {
+        report(command.line, pointText(toAt) + " is off the screen; skipped");
         return true;
     }
 
@@ -213,8 +233,11 @@ void RoundPlayer::shoot(const std::string& name)
     std::filesystem::create_directories(m_outFolder, ec);
     const std::string path = (std::filesystem::path(m_outFolder) / (name + ".png")).string();
     if (!m_hooks.saveFrame || !m_hooks.saveFrame(path)) {
+        // Said once: a folder that takes no pictures refuses every later shot the same way.
+        if (m_shotsOk && m_hooks.report)
+            m_hooks.report("could not write " + path + "; later shots that fail are only counted");
         m_shotsOk = false;
-        if (m_hooks.report) m_hooks.report("could not write " + path);
+        ++m_failedShots;
         return;
     }
     for (const std::string& known : m_shotPaths) {

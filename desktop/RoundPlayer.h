@@ -12,10 +12,12 @@
 // output folder. A command that cannot be played (a point off the screen) is reported with
 // its line number and skipped; the round goes on.
 //
-// Touch points are design units. Each is taken to the screen pixel it falls on (through the
-// director's design resolution and viewport) and back, as a finger on that pixel would
-// report it; a point whose pixel is off the frame is refused, except by `up`, which lifts
-// the finger at the nearest pixel of the frame's edge.
+// Touch points are design units, or distances from the visible area's edges (see
+// RoundScript); a distance from the top counts from below the advert banner's strip while
+// the banner shows (Hooks::topInset), as the pages' controls do. Each point is taken to the
+// screen pixel it falls on (through the director's design resolution and viewport) and
+// back, as a finger on that pixel would report it; a point whose pixel is off the frame is
+// refused, except by `up`, which lifts the finger at the nearest pixel of the frame's edge.
 //
 //   RoundPlayer player(hooks, "out");
 //   player.play(script);                 // false when the program ended during the round
@@ -37,7 +39,15 @@ public:
         std::function<void(bool yes)> queueAnswer;
         // One line for the person running the round (skipped commands, shots written).
         std::function<void(const std::string& line)> report;
+        // Design units the top of the screen is taken by (the banner's strip); may be empty.
+        std::function<float()> topInset;
     };
+
+    // The top inset of a round played with the desktop Java side: the banner's strip and the
+    // gap the page base leaves under it, while the banner shows.
+    [[nodiscard]] static std::function<float()> bannerInset(const class JavaSideStandIn& javaSide);
+    // The visible area a round's edge distances count from.
+    [[nodiscard]] engine::Rect roundArea() const;
 
     RoundPlayer(Hooks hooks, std::string outFolder);
 
@@ -50,6 +60,8 @@ public:
     [[nodiscard]] const std::vector<std::string>& getShotPaths() const { return m_shotPaths; }
     // False once a shot could not be written.
     [[nodiscard]] bool haveAllShotsBeenWritten() const { return m_shotsOk; }
+    // Shots that could not be written (only the first is reported as it happens).
+    [[nodiscard]] int getFailedShotCount() const { return m_failedShots; }
 
     // `design` as the finger on its screen pixel reports it; false when the pixel is off
     // the frame.
@@ -75,5 +87,6 @@ private:
     std::string m_outFolder;
     std::vector<std::string> m_shotPaths;
     bool m_shotsOk = true;
+    int m_failedShots = 0;
     bool m_over = false;        // the program ended; no more frames
 };

@@ -1,7 +1,11 @@
 #include "desktop/RoundRecorder.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 
@@ -80,6 +84,33 @@ std::string RoundRecorder::getText() const
     std::string text = kHeader;
     for (const std::string& line : finished.m_lines) text += line + "\n";
     return text;
+}
+
+bool RoundRecorder::canWriteTo(const std::string& path, std::string& problem)
+{
+    namespace fs = std::filesystem;
+    if (path.empty()) {
+        problem = "no file named";
+        return false;
+    }
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        problem = "it is a folder";
+        return false;
+    }
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec)) {
+        problem = "the folder " + folder.string() + " does not exist";
+        return false;
+    }
+    // An existing file must take writing; a new one needs a folder that takes new files.
+    const bool exists = fs::exists(path, ec);
+    if (::access(exists ? path.c_str() : folder.c_str(), W_OK) != 0) {
+        problem = (exists ? "the file " + path : "the folder " + folder.string()) + " is read-only";
+        return false;
+    }
+    return true;
 }
 
 bool RoundRecorder::save(const std::string& path) const

@@ -39,6 +39,9 @@ public:
     [[nodiscard]] std::string getText() const;
     // Writes getText() to `path`; false (one diagnostic line) when it cannot.
     bool save(const std::string& path) const;
+    // Whether a round can be saved to `path` (its folder exists and takes new files); else
+    // false and `problem` says why. Nothing is written.
+    [[nodiscard]] static bool canWriteTo(const std::string& path, std::string& problem);
 
 private:
     struct Held {

@@ -65,6 +65,34 @@ bool readNumber(const std::string& word, float& out)
     return true;
 }
 
+// A coordinate: a number, or an edge letter and a number (L or R for x, B or T for y).
+bool readCoordinate(const std::string& word, bool isX, float& out, RoundScript::Edge& edge)
+{
+    using Edge = RoundScript::Edge;
+    edge = Edge::Design;
+    if (!word.empty()) {
+        const char first = word[0];
+        if (isX && first == 'L') edge = Edge::Left;
+        if (isX && first == 'R') edge = Edge::Right;
+        if (!isX && first == 'B') edge = Edge::Bottom;
+        if (!isX && first == 'T') edge = Edge::Top;
+    }
+    if (edge == Edge::Design) return readNumber(word, out);
+    return readNumber(word.substr(1), out);
+}
+
+const char* edgePrefix(RoundScript::Edge edge)
+{
+    switch (edge) {
+    case RoundScript::Edge::Left: return "L";
+    case RoundScript::Edge::Right: return "R";
+    case RoundScript::Edge::Bottom: return "B";
+    case RoundScript::Edge::Top: return "T";
+    case RoundScript::Edge::Design: return "";
+    }
+    return "";
+}
+
 std::string numberText(float value)
 {
     char buffer[32];
@@ -160,12 +188,22 @@ void RoundScript::parseLine(const std::string& rawLine, int number)
     case Kind::Move:
     case Kind::Up: {
         float values[5] = {};
+        Edge edges[4] = {};
+        const bool isPoint = kind != Kind::Wait && kind != Kind::WaitScene;
         for (size_t i = 1; i < words.size(); ++i) {
-            if (!readNumber(words[i], values[i - 1])) {
+            const bool coordinate = isPoint && i <= 4;
+            const bool ok = coordinate
+                                ? readCoordinate(words[i], i % 2 == 1, values[i - 1], edges[i - 1])
+                                : readNumber(words[i], values[i - 1]);
+            if (!ok) {
                 refuse(words[0] + ": '" + words[i] + "' is not a usable number");
                 return;
             }
         }
+        command.fromX = edges[0];
+        command.fromY = edges[1];
+        command.toX = edges[2];
+        command.toY = edges[3];
         if (kind == Kind::Wait || kind == Kind::WaitScene) {
             command.seconds = values[0];
         } else {
@@ -187,15 +225,20 @@ void RoundScript::parseLine(const std::string& rawLine, int number)
 std::string RoundScript::format(const Command& command)
 {
     std::string text = keyword(command.kind);
-    auto point = [](const engine::Vec2& p) { return " " + numberText(p.x) + " " + numberText(p.y); };
+    auto coordinates = [](const engine::Vec2& p, Edge x, Edge y) {
+        return " " + std::string(edgePrefix(x)) + numberText(p.x) + " " + edgePrefix(y) + numberText(p.y);
+    };
+    const std::string from = coordinates(command.from, command.fromX, command.fromY);
     switch (command.kind) {
     case Kind::Wait:
     case Kind::WaitScene: return text + " " + numberText(command.seconds);
     case Kind::Tap:
     case Kind::Down:
     case Kind::Move:
-    case Kind::Up: return text + point(command.from);
-    case Kind::Drag: return text + point(command.from) + point(command.to) + " " + numberText(command.seconds);
+    case Kind::Up: return text + from;
+    case Kind::Drag:
+        return text + from + coordinates(command.to, command.toX, command.toY) + " " +
+               numberText(command.seconds);
     case Kind::Back:
     case Kind::Menu: return text;
     case Kind::Answer: return text + (command.yes ? " Y" : " N");
@@ -203,6 +246,16 @@ std::string RoundScript::format(const Command& command)
     case Kind::Page: return text + " " + std::to_string(command.page);
     }
     return text;
+}
+
+engine::Vec2 RoundScript::resolve(const engine::Vec2& value, Edge x, Edge y, const engine::Rect& visible)
+{
+    engine::Vec2 point = value;
+    if (x == Edge::Left) point.x = visible.getMinX() + value.x;
+    if (x == Edge::Right) point.x = visible.getMaxX() - value.x;
+    if (y == Edge::Bottom) point.y = visible.getMinY() + value.y;
+    if (y == Edge::Top) point.y = visible.getMaxY() - value.y;
+    return point;
 }
 
 const char* RoundScript::keyword(Kind kind)

@@ -7,7 +7,11 @@
 
 // A scripted round: a plain text of commands, one a line. '#' starts a comment (anywhere on
 // a line); blank lines are skipped. Positions are design units (768 x 1363, y up); times are
-// seconds.
+// seconds. A coordinate may instead be counted from an edge of the visible area, for the
+// controls that stand against the screen's edges whatever its shape: x as L<n> (n units right
+// of the visible left edge) or R<n> (n left of the visible right edge), y as B<n> (above the
+// visible bottom) or T<n> (below the visible top). "tap L60 T153" is the popup menu's button
+// on every screen.
 //
 //   wait <s>                     frames of 1/60 s until s seconds have passed
 //   waitscene <s>                frames until the running scene changes, at most s seconds
@@ -25,11 +29,16 @@ class RoundScript {
 public:
     enum class Kind { Wait, WaitScene, Tap, Drag, Down, Move, Up, Back, Menu, Answer, Shot, Page };
 
+    // Where a coordinate is counted from.
+    enum class Edge : char { Design, Left, Right, Bottom, Top };
+
     struct Command {
         Kind kind = Kind::Wait;
         int line = 0;              // 1-based, in the text it was read from
-        engine::Vec2 from;         // tap, drag, down, move, up
+        engine::Vec2 from;         // tap, drag, down, move, up (as written; see the edges)
         engine::Vec2 to;           // drag
+        Edge fromX = Edge::Design, fromY = Edge::Design;
+        Edge toX = Edge::Design, toY = Edge::Design;
         float seconds = 0.0f;      // wait, waitscene, drag
         bool yes = true;           // answer
         std::string name;          // shot
@@ -51,6 +60,9 @@ public:
 
     // The command as one script line (numbers in their shortest form), as parse reads it.
     [[nodiscard]] static std::string format(const Command& command);
+    // A point as written, in design units on a screen whose visible area is `visible`.
+    [[nodiscard]] static engine::Vec2 resolve(const engine::Vec2& value, Edge x, Edge y,
+                                              const engine::Rect& visible);
     // The word that starts a command of this kind.
     [[nodiscard]] static const char* keyword(Kind kind);
 

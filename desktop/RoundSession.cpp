@@ -2,10 +2,29 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <utility>
+
+#include <unistd.h>
 
 #include "desktop/ContactSheet.h"
 #include "desktop/RoundScript.h"
+
+bool RoundSession::canWriteInto(const std::string& folder, std::string& problem)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        problem = "the folder cannot be made (" + (ec ? ec.message() : std::string("not a folder")) + ")";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        problem = "the folder is read-only";
+        return false;
+    }
+    return true;
+}
 
 bool RoundSession::play(const std::string& scriptPath, RoundPlayer::Hooks hooks, const std::string& outFolder)
 {
@@ -29,13 +48,25 @@ bool RoundSession::play(const RoundScript& script, const std::string& name, Roun
     if (!hooks.report) {
         hooks.report = [name](const std::string& line) { std::printf("play: %s: %s\n", name.c_str(), line.c_str()); };
     }
+    std::string problem;
+    if (!canWriteInto(outFolder, problem)) {
+        // Checked once here rather than found out at every shot.
+        std::printf("play: %s: %s; the round plays, but no picture can be written\n", outFolder.c_str(),
+                    problem.c_str());
+        hooks.saveFrame = [](const std::string&) { return false; };
+        hooks.report = [report = hooks.report](const std::string& line) {
+            if (line.find("could not write") == std::string::npos) report(line);
+        };
+    }
     RoundPlayer player(std::move(hooks), outFolder);
     const bool finished = player.play(script);
     if (!finished) std::printf("play: the program ended before the round did\n");
+    if (player.getFailedShotCount() > 0)
+        std::printf("play: %d shots could not be written to %s\n", player.getFailedShotCount(), outFolder.c_str());
 
     const std::vector<std::string>& shots = player.getShotPaths();
     if (shots.empty()) {
-        std::printf("play: the round took no shots; no contact sheet\n");
+        if (player.getFailedShotCount() == 0) std::printf("play: the round took no shots; no contact sheet\n");
         return finished && player.haveAllShotsBeenWritten();
     }
     const std::string sheet = (std::filesystem::path(outFolder) / kContactSheetName).string();

@@ -17,6 +17,8 @@ public:
     // program ended before the round did. `hooks.report` is filled in when empty.
     [[nodiscard]] static bool play(const std::string& scriptPath, RoundPlayer::Hooks hooks,
                                    const std::string& outFolder);
+    // Whether pictures can be written into `folder` (made when missing); else `problem`.
+    [[nodiscard]] static bool canWriteInto(const std::string& folder, std::string& problem);
     // The same for a script already read; `name` stands for it in the lines printed.
     [[nodiscard]] static bool play(const RoundScript& script, const std::string& name, RoundPlayer::Hooks hooks,
                                    const std::string& outFolder);

@@ -32,6 +32,9 @@ struct RunOptions {
 
     [[nodiscard]] static RunOptions fromEnvironment();
 
+    // Recording and the timed close only work in a window.
+    [[nodiscard]] bool needsWindow() const { return !recordPath.empty() || closeAfterSec > 0.0; }
+
     // "WxH" with whole sides of 1 .. kLargestSide; false leaves the outputs alone.
     [[nodiscard]] static bool parseFrameSize(const std::string& text, int& width, int& height);
     // The committed round: beside the working folder (the repository root, where `make play`

@@ -73,8 +73,25 @@ bool WindowInput::pump()
             if (keyFor(event.key.keysym.sym) != engine::KeyCode::None)
                 input->pushKeyReleased(keyFor(event.key.keysym.sym));
             break;
+        case SDL_WINDOWEVENT: onWindowEvent(event.window.event); break;
         default: break;
         }
     }
     return true;
+}
+
+void WindowInput::onWindowEvent(int what)
+{
+    const bool away = what == SDL_WINDOWEVENT_MINIMIZED || what == SDL_WINDOWEVENT_HIDDEN;
+    const bool back = what == SDL_WINDOWEVENT_RESTORED || what == SDL_WINDOWEVENT_SHOWN ||
+                      what == SDL_WINDOWEVENT_MAXIMIZED;
+    if (away && !m_inBackground) {
+        m_inBackground = true;
+        // A finger down when the window went is lifted by nobody: forget it.
+        m_mouseDown = false;
+        if (m_toBackground) m_toBackground();
+    } else if (back && m_inBackground) {
+        m_inBackground = false;
+        if (m_toForeground) m_toForeground();
+    }
 }

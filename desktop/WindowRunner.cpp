@@ -1,6 +1,7 @@
 #include "desktop/WindowRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -25,14 +26,32 @@ constexpr const char* kWindowShot = "out/window.png";
 
 } // namespace
 
-engine::GLViewWindow* WindowRunner::openWindow()
+std::string WindowRunner::displayName()
 {
+    const char* x11 = std::getenv("DISPLAY");
+    if (x11 && *x11) return x11;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland && *wayland ? wayland : "(none)";
+}
+
+engine::GLViewWindow* WindowRunner::openWindow(std::string& why)
+{
+    // Without this SDL falls back to drivers that have no screen at all, and the "window"
+    // opens on nothing. An SDL_VIDEODRIVER of the environment still wins over the hint.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     Director* director = Director::getInstance();
     director->setFrameSize(static_cast<float>(RunOptions::kWindowWidth), static_cast<float>(RunOptions::kWindowHeight));
     director->setDesignResolutionSize(GameApplication::kDesignWidth, GameApplication::kDesignHeight,
                                       engine::ResolutionPolicy::NoBorder);
     director->setAnimationInterval(GameApplication::kFrameIntervalSec);
-    return engine::GLViewWindow::create(GameApplication::kWindowTitle, RunOptions::kWindowWidth, RunOptions::kWindowHeight);
+    SDL_ClearError();
+    engine::GLViewWindow* window =
+        engine::GLViewWindow::create(GameApplication::kWindowTitle, RunOptions::kWindowWidth, RunOptions::kWindowHeight);
+    if (!window) {
+        const char* error = SDL_GetError();
+        why = error && *error ? error : "no window or no GLES 2 context";
+    }
+    return window;
 }
 
 WindowRunner::WindowRunner(GameApplication& app, JavaSideStandIn& javaSide, RunOptions options,
@@ -41,14 +60,26 @@ WindowRunner::WindowRunner(GameApplication& app, JavaSideStandIn& javaSide, RunO
 {
 }
 
+bool WindowRunner::canRecord() const
+{
+    std::string problem;
+    if (RoundRecorder::canWriteTo(m_options.recordPath, problem)) return true;
+    std::printf("play: KT_RECORD=%s cannot be written: %s; nothing played, nothing lost\n",
+                m_options.recordPath.c_str(), problem.c_str());
+    return false;
+}
+
 int WindowRunner::run()
 {
+    if (!m_options.recordPath.empty() && !canRecord()) return 1;
     Director* director = Director::getInstance();
     director->setOpenGLView(m_view);
     engine::AudioEngine::setBackend(engine::AudioBackendKind::Device);
     if (!m_app.applicationDidFinishLaunching()) return 1;
 
     m_dialogs.install(m_javaSide);
+    m_input.setLifecycle([this] { m_app.applicationDidEnterBackground(); },
+                         [this] { m_app.applicationWillEnterForeground(); });
     const bool recording = !m_options.recordPath.empty();
     if (recording) {
         m_input.setRecorder(&m_recorder);
@@ -64,6 +95,7 @@ int WindowRunner::run()
         hooks.stepFrame = [this] { return stepFrame(); };
         hooks.saveFrame = [this](const std::string& path) { return saveFrame(path); };
         hooks.queueAnswer = [this](bool yes) { m_dialogs.queueAnswer(yes); };
+        hooks.topInset = RoundPlayer::bannerInset(m_javaSide);
         if (!RoundSession::play(m_options.roundPath, hooks, RunOptions::kOutFolder) && !m_closed) result = 1;
     }
     while (stepFrame() >= 0.0f) {

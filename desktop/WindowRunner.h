@@ -22,9 +22,13 @@ class JavaSideStandIn;
 // when the window closes.
 class WindowRunner {
 public:
-    // Fits the director to a window of the runner's size and opens it; null (one line says
-    // why) when there is no display or no GLES 2.
-    [[nodiscard]] static engine::GLViewWindow* openWindow();
+    // Fits the director to a window of the runner's size and opens it on the display the
+    // environment names (X11 or Wayland; SDL's stand-ins without a screen are not taken unless
+    // SDL_VIDEODRIVER asks for one); null when there is no such display or no GLES 2, with
+    // `why` saying which.
+    [[nodiscard]] static engine::GLViewWindow* openWindow(std::string& why);
+    // DISPLAY, else WAYLAND_DISPLAY, as set.
+    [[nodiscard]] static std::string displayName();
 
     WindowRunner(GameApplication& app, JavaSideStandIn& javaSide, RunOptions options, engine::GLViewWindow* view);
 
@@ -37,6 +41,8 @@ private:
     // Draws a frame of no time and writes it before it is shown.
     bool saveFrame(const std::string& path);
     bool writeFrame(const std::string& path);
+    // KT_RECORD's file can be written: checked as the window opens, not when it closes.
+    [[nodiscard]] bool canRecord() const;
 
     GameApplication& m_app;
     JavaSideStandIn& m_javaSide;

@@ -18,6 +18,7 @@ std::string g_flagFishWaist;
 std::string g_flagFishDress;
 std::string g_flagFishTail;
 std::string g_flagFishSeries;
+std::string g_flagMagicWater;
 std::vector<engine::Ref*> g_makeUpVector;
 
 void forgetChosenFriend()

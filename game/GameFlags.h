@@ -37,5 +37,8 @@ extern std::string g_flagFishWaist;
 extern std::string g_flagFishDress;
 extern std::string g_flagFishTail;
 extern std::string g_flagFishSeries;
+// The magic water brewed in the magic room ("01" to "06"), read by the human dress-up page;
+// empty until a bottle is filled or the room is skipped.
+extern std::string g_flagMagicWater;
 // The makeup's painted layers handed on to later pages; each entry is retained.
 extern std::vector<engine::Ref*> g_makeUpVector;

@@ -300,6 +300,7 @@ void P001::clearData()
         name->clear();
     }
     g_flagFriendVisible = false;
+    g_flagMagicWater.clear();
     // Emptied before the releases: a released object's destructor may look at the list.
     std::vector<engine::Ref*> painted;
     painted.swap(g_makeUpVector);

@@ -324,9 +324,17 @@ void P002::finishStory()
         (void)store->flush();
     }
     m_textBox->hide(false);
-    gotoNextScene();
     showBubbles(true);
     placeLayout(m_seaY);
+    (void)gotoNextScene();
+}
+
+void P002::onSceneChangeFailed(GameNumber number)
+{
+    PBase::onSceneChangeFailed(number);
+    if (m_textBox) m_textBox->show();
+    // The story has been told: the way on is the skip button, as on a later visit.
+    if (m_nextButton) m_nextButton->setVisible(true);
 }
 
 // ---------------------------------------------------------------------------------------------

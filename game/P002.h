@@ -53,6 +53,8 @@ public:
     bool init() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
+    // The next page cannot be shown: the last line and the skip button stay to be touched.
+    void onSceneChangeFailed(GameNumber number) override;
 
     // ---- the story ----
     // The leap; the speech box follows its end.

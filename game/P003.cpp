@@ -32,10 +32,6 @@ namespace {
 constexpr const char* kSoundSection = "Spa";
 constexpr float kFirstSlideSec = 1.0f;
 constexpr float kDrawLayerMargin = 50.0f;
-constexpr float kTrackBarScale = 0.6f;
-constexpr float kTrackBarSpacing = 10.0f;
-constexpr float kTrackBarY = 10.0f;
-constexpr float kArrowStepSec = 0.1f;
 constexpr const char* kArrowNodeName = "node1";
 
 } // namespace
@@ -48,7 +44,7 @@ engine::Scene* P003::createScene(void* data)
 
 std::string P003::pageFile(int page)
 {
-    return KTUtils::createFileName(kPagePrefix, page, 3, ".json");
+    return ToolMenu::pageFile(kPagePrefix, page);
 }
 
 void P003::asyncLoadSceneResource()
@@ -103,70 +99,17 @@ bool P003::initFaceModel()
 
 void P003::initScrollMenu()
 {
-    m_menuLayer = KTLayer::create();
-    if (!m_menuLayer) return;
-    m_menuLayer->setName("scroll_menu_layer");
-    m_menuLayer->setIgnoreAnchorPointForPosition(false);
-    m_menuLayer->setAnchorPoint(engine::Vec2::ZERO);
-    m_menuLayer->setContentSize(engine::Size(m_visibleSize.width, kMenuHeight));
-    m_menuLayer->setPosition(m_visibleOrigin);
-    addChild(m_menuLayer, kZMenu);
-
-    if (KTSprite* bar = KTSprite::create(kBottomBarFile)) {
-        bar->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-        bar->setPosition(m_visibleSize.width / 2.0f, 0.0f);
-        m_menuLayer->addChild(bar);
-    }
-
-    std::vector<KTScrollItem*> items;
-    for (int page = 1; page <= kPageCount; ++page) {
-        KTLayerJson* layout = KTLayerJson::create(pageFile(page));
-        if (!layout) {
-            // A page that cannot be read leaves an empty slot, so the pages keep their numbers.
-            engine::logDebug("P003::initScrollMenu", "no tool page " + pageFile(page));
-        }
-        // Each page lies centred in its slot of the visible width, so its tools keep their
-        // design places on every screen shape.
-        KTLayer* slot = KTLayer::create();
-        if (!slot) continue;
-        slot->setAnchorPoint(engine::Vec2::ZERO);
-        slot->setContentSize(engine::Size(m_visibleSize.width, kMenuHeight));
-        if (layout) {
-            if (engine::Node* bar = layout->getSubNode("bottomBar")) bar->setVisible(false);
-            layout->setAnchorPoint(engine::Vec2::ZERO);
-            layout->setPosition((m_visibleSize.width - kPageWidth) / 2.0f, 0.0f);
-            slot->addChild(layout);
-        }
-        m_pages.push_back(layout);
-        if (KTScrollItem* item = KTScrollItem::create(slot, m_visibleSize.width, kMenuHeight))
-            items.push_back(item);
-    }
-
-    m_scrollLayer = KTHScrollLayer::create();
-    if (!m_scrollLayer) return;
-    const engine::Rect scrollRect(0.0f, 0.0f, m_visibleSize.width, kMenuHeight);
-    m_scrollLayer->setPageMode(true);
-    m_scrollLayer->initWithItems(items, scrollRect, nullptr, false, 255,
-                                 engine::Color3B(255, 255, 255), true, false, false, 0.0f, 0.0f);
-    m_scrollLayer->setTouchSwallowsTouches(false);
-    m_scrollLayer->setGlobalZOrder(1.0f);
-    m_menuLayer->addChild(m_scrollLayer);
+    ToolMenu menu;
+    if (!menu.build(this, kZMenu, kPagePrefix, kPageCount, m_visibleOrigin, m_visibleSize, s_isFirstRun))
+        return;
+    m_menuLayer = menu.getLayer();
+    m_scrollLayer = menu.getScrollLayer();
+    m_trackBar = menu.getTrackBar();
+    m_pages = menu.getPages();
     m_scrollLayer->setOnPageChange(
         [this](engine::Node*, int page, int oldPage) { onScrollPageChange(page, oldPage); });
     m_scrollLayer->setOnTouchEnded(
         [this](engine::Node*, KTTouchEvent*) { m_scrollLayer->showCurrPage(true); });
-    if (s_isFirstRun) m_scrollLayer->setPositionX(m_scrollLayer->getMinPosition());
-
-    m_trackBar = KTTrackBar::create();
-    if (m_trackBar) {
-        m_trackBar->setSpriteFile("dotGray.png", "dotWhite.png", kTrackBarScale, kTrackBarSpacing);
-        m_trackBar->setCount(kPageCount);
-        m_trackBar->setPosition(m_visibleSize.width / 2.0f, kTrackBarY);
-        m_menuLayer->addChild(m_trackBar, 1);
-        m_scrollLayer->setPageChangedTrackbar(m_trackBar);
-        m_trackBar->setSelectIndex(0);
-    }
-
     for (int page = 0; page < static_cast<int>(m_pages.size()); ++page) {
         if (m_pages[page]) initToolPage(page, m_pages[page]);
     }
@@ -385,30 +328,7 @@ void P003::commonCheck()
 // ---------------------------------------------------------------------------------------------
 void P003::updateArrowHint(int page)
 {
-    if (!m_nextButton) return;
-    if (!m_arrowHint) {
-        m_arrowHint = engine::Node::create();
-        if (!m_arrowHint) return;
-        m_arrowHint->setName(kArrowNodeName);
-        m_nextButton->addChild(m_arrowHint);
-        m_arrowParticle = MUtils::createParticle(m_nextButton, m_arrowHint, kHintParticle, true,
-                                                 engine::Vec2::ZERO, 0.0f);
-        if (m_arrowParticle) m_arrowParticle->stopSystem();
-    }
-    m_arrowHint->stopAllActions();
-    if (page != kPageCount - 1) {
-        if (m_arrowParticle) m_arrowParticle->stopSystem();
-        return;
-    }
-    // Only a curve the file really has, and only one that takes time, runs for ever.
-    const auto curves = KTUtils::readBezierActionPlist(kArrowFile, kArrowStepSec, true);
-    const MUtils::MovementList* first = MUtils::curveAt(curves, 0);
-    if (!first || first->empty()) {
-        engine::logDebug("P003::updateArrowHint", std::string("no curve in ") + kArrowFile);
-        return;
-    }
-    if (m_arrowParticle) m_arrowParticle->resetSystem();
-    MUtils::runCurve(m_arrowHint, *first, true);
+    m_arrowHint.update(m_nextButton, kArrowNodeName, page == kPageCount - 1);
 }
 
 void P003::onScrollPageChange(int page, int oldPage)

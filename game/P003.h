@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/PBase.h"
+#include "game/ToolMenu.h"
 
 namespace engine {
 class Node;
@@ -40,12 +41,11 @@ public:
     static constexpr const char* kModelLayout = "json/spa_model.json";
     static constexpr const char* kPagePrefix = "json/spa";
     static constexpr int kPageCount = 9;
-    static constexpr float kMenuHeight = 158.0f;
-    static constexpr float kPageWidth = 768.0f; // the width the tool pages are drawn in
+    static constexpr float kMenuHeight = ToolMenu::kMenuHeight;
     static constexpr const char* kHandFile = "03_spa/01_washHair/hand.png";
-    static constexpr const char* kBottomBarFile = "base/bottomBar001.png";
-    static constexpr const char* kArrowFile = "bezier/arrow.plist";
-    static constexpr const char* kHintParticle = "particles/show_star2.plist";
+    static constexpr const char* kBottomBarFile = ToolMenu::kBottomBarFile;
+    static constexpr const char* kArrowFile = ArrowHint::kCurveFile;
+    static constexpr const char* kHintParticle = ArrowHint::kParticleFile;
     static constexpr int kTagTip = 100;
     static constexpr int kTagDragTimer = 999;
     static constexpr int kZModel = 1;
@@ -120,7 +120,7 @@ public:
     [[nodiscard]] engine::Node* getToolDrawPoint(engine::Node* tool) const;
     [[nodiscard]] engine::ParticleSystem* getToolParticle(engine::Node* tool) const;
     // The moving hint on the next button, null before the menu first showed the last page.
-    [[nodiscard]] engine::Node* getArrowHint() const { return m_arrowHint; }
+    [[nodiscard]] engine::Node* getArrowHint() const { return m_arrowHint.getNode(); }
 
     // True until the page has been entered once in this run.
     static bool s_isFirstRun;
@@ -225,8 +225,7 @@ private:
     std::string m_maskColorKey;
     bool m_cukePlaced = false;
     int m_spaChooseCount = 0;
-    engine::Node* m_arrowHint = nullptr; // "node1", child of the next button
-    engine::ParticleSystem* m_arrowParticle = nullptr;
-    int m_currentPage = 0;                // 0 to 8
-    engine::Touch* m_heldTouch = nullptr; // the touch of the picked tool (retained)
+    ArrowHint m_arrowHint;                 // "node1", child of the next button
+    int m_currentPage = 0;                 // 0 to 8
+    engine::Touch* m_heldTouch = nullptr;  // the touch of the picked tool (retained)
 };

@@ -512,7 +512,10 @@ void P003::onScrollItemDragActionTimer(engine::Node* node, engine::Touch* touch)
         if (touch && tool->node->getParent()) {
             const engine::Vec2 at =
                 tool->node->getParent()->convertToNodeSpace(touch->getLocation());
-            tool->node->runAction(engine::MoveTo::create(kDragDelaySec, at + offset));
+            // A move by the distance, not to the point: the finger may go on while the tool
+            // lifts, and the steps it makes meanwhile add to the lift instead of being lost.
+            tool->node->runAction(
+                engine::MoveBy::create(kDragDelaySec, at + offset - tool->node->getPosition()));
         }
         Common::sound().play(kPickSound);
         setSpriteBrush(*tool);

@@ -47,6 +47,9 @@ const engine::Vec2 kHumanOffset(-30.0f, 190.0f);
 const engine::Vec2 kMermaidOffset(30.0f, 160.0f);
 
 constexpr const char* kAutoAdvanceKey = "P005::autoAdvance";
+constexpr const char* kChoiceAgainKey = "P005::choiceAgain";
+// An answered prompt closes in 0.5 s; the choice comes back after it.
+constexpr float kChoiceAgainSec = 0.5f;
 
 engine::UserDefault* store()
 {
@@ -177,7 +180,7 @@ void P005::finishTalk()
         store()->setBoolForKey(kChoiseFirstEnterKey, false);
         store()->setBoolForKey(kChoiseStoryHappenedKey, true);
         (void)store()->flush();
-        Loading::gotoScene(GameNumber::MagicRoom, nullptr);
+        (void)changeScene(GameNumber::MagicRoom, nullptr);
         return;
     }
     m_textBox->hide(false);
@@ -216,10 +219,21 @@ void P005::showChooseDialog()
 void P005::onChoice(const std::string& answer)
 {
     if (answer == PromptDialog::kAnswerYes) {
-        Loading::gotoScene(GameNumber::MagicRoom, nullptr);
+        (void)changeScene(GameNumber::MagicRoom, nullptr);
     } else if (answer == PromptDialog::kAnswerNo) {
-        Loading::gotoScene(GameNumber::DressMermaid, nullptr);
+        (void)changeScene(GameNumber::DressMermaid, nullptr);
     }
+}
+
+// The talk has been told by now, so the page offers what a later visit does: the menu and,
+// once the answered prompt has closed, the choice between the two forms.
+void P005::onSceneChangeFailed(GameNumber number)
+{
+    PBase::onSceneChangeFailed(number);
+    m_firstStory = false;
+    m_textBox->hide(false);
+    if (m_popupMenu) m_popupMenu->setVisible(true);
+    scheduleOnce([this](float) { showChooseDialog(); }, kChoiceAgainSec, kChoiceAgainKey);
 }
 
 void P005::setPrompt(PromptDialog* prompt)

@@ -53,6 +53,8 @@ public:
     // ---- snapshots: the speech box stays out of the picture ----
     void onSnapshotBefore() override;
     void onSnapshotClosed() override;
+    // The page asked for cannot be shown: the menu (home) and the choice come back.
+    void onSceneChangeFailed(GameNumber number) override;
 
     // ---- state ----
     [[nodiscard]] TextBoxDialog* getTextBox() const { return m_textBox; }

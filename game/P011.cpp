@@ -71,7 +71,18 @@ KTButton* P011::createEntry(const char* name)
     button->setPosition(place);
     button->setSavedPosition(place);
     m_sceneLayout->addChild(button, kZEntry);
+    startBobbing(button);
+    button->setClickAniType(KTButton::ClickAniPress);
+    button->noClickMoveEffect();
+    button->setOnClick([this](engine::Node* node, KTTouchEvent*) { onEntryClick(node); });
+    return button;
+}
 
+// Up and down above its place for ever, from its place.
+void P011::startBobbing(KTButton* button)
+{
+    const engine::Vec2 place = button->getSavedPosition();
+    button->setPosition(place);
     const float bobSec =
         kBobMinSec + static_cast<float>(KTUtils::randomInt(kBobSteps)) * kBobStepSec;
     auto* bob = engine::Sequence::create({
@@ -81,10 +92,6 @@ KTButton* P011::createEntry(const char* name)
     if (auto* forever = bob ? engine::RepeatForever::create(bob) : nullptr) {
         button->runAction(forever);
     }
-    button->setClickAniType(KTButton::ClickAniPress);
-    button->noClickMoveEffect();
-    button->setOnClick([this](engine::Node* node, KTTouchEvent*) { onEntryClick(node); });
-    return button;
 }
 
 KTButton* P011::getEntry(const std::string& name) const
@@ -127,6 +134,20 @@ int P011::targetOfEntry(const std::string& name)
 void P011::goByEntry(const std::string& name)
 {
     const int target = targetOfEntry(name);
-    if (target == 0) return;
-    Loading::gotoScene(static_cast<GameNumber>(target), nullptr);
+    if (target == 0) {
+        onSceneChangeFailed(GameNumber::Menu);
+        return;
+    }
+    (void)changeScene(static_cast<GameNumber>(target), nullptr);
+}
+
+void P011::onSceneChangeFailed(GameNumber number)
+{
+    PBase::onSceneChangeFailed(number);
+    m_sceneLayout->setEnabled(true, true);
+    for (KTButton* entry : m_entries) {
+        if (!entry) continue;
+        entry->setEnabled(true, false);
+        if (entry->getNumberOfRunningActions() == 0) startBobbing(entry);
+    }
 }

@@ -46,6 +46,8 @@ public:
     [[nodiscard]] GameNumber getGameNumber() const override { return GameNumber::Menu; }
 
     bool init() override;
+    // The entry's page cannot be shown: every entry takes touches and bobs again.
+    void onSceneChangeFailed(GameNumber number) override;
 
     // The page an entry of that name leads to; 0 for a name that leads nowhere.
     [[nodiscard]] static int targetOfEntry(const std::string& name);
@@ -62,6 +64,7 @@ private:
     void initEntries();
     KTButton* createEntry(const char* name);
     void onEntryClick(engine::Node* node);
+    void startBobbing(KTButton* button);
     void goByEntry(const std::string& name);
 
     std::array<KTButton*, kEntryCount> m_entries{}; // children of the layout at z 100, or null

@@ -245,62 +245,50 @@ KTButton* PBase::addCornerButton(const char* file, float insetRight)
 }
 
 // ---------------------------------------------------------------------------------------------
-void PBase::gotoNextScene()
+bool PBase::gotoNextScene()
 {
     switch (getGameNumber()) {
     case GameNumber::Home:
-        Loading::gotoScene(s_isGameFirstRun ? GameNumber::Story : GameNumber::Menu, nullptr);
-        return;
+        return changeScene(s_isGameFirstRun ? GameNumber::Story : GameNumber::Menu, nullptr);
     case GameNumber::Story:
         s_isGameFirstRun = false;
-        Loading::gotoScene(GameNumber::Spa, nullptr);
-        return;
+        return changeScene(GameNumber::Spa, nullptr);
     case GameNumber::Spa:
-        Loading::gotoScene(GameNumber::Makeup, nullptr);
-        return;
+        return changeScene(GameNumber::Makeup, nullptr);
     case GameNumber::Makeup:
         if (engine::UserDefault::getInstance()->getBoolForKey(kChoiceStoryKey, false)) {
-            Loading::gotoScene(GameNumber::Choise, dataFromNumber(toInt(GameNumber::Makeup)));
-        } else {
-            Loading::gotoScene(GameNumber::DressMermaid, nullptr);
+            return changeScene(GameNumber::Choise, dataFromNumber(toInt(GameNumber::Makeup)));
         }
-        return;
+        return changeScene(GameNumber::DressMermaid, nullptr);
     case GameNumber::DressMermaid:
-        Loading::gotoScene(GameNumber::ShowMermaid, dataFromNumber(g_flagScene));
-        return;
+        return changeScene(GameNumber::ShowMermaid, dataFromNumber(g_flagScene));
     case GameNumber::MagicRoom:
-        Loading::gotoScene(GameNumber::DressHuman, nullptr);
-        return;
+        return changeScene(GameNumber::DressHuman, nullptr);
     case GameNumber::DressHuman:
-        Loading::gotoScene(GameNumber::ShowHuman, dataFromNumber(g_flagScene));
-        return;
+        return changeScene(GameNumber::ShowHuman, dataFromNumber(g_flagScene));
     case GameNumber::ShowMermaid:
-        Loading::gotoScene(GameNumber::Menu, nullptr);
-        return;
+        return changeScene(GameNumber::Menu, nullptr);
     case GameNumber::ShowHuman:
         forgetChosenFriend();
-        Loading::gotoScene(GameNumber::Menu, nullptr);
-        return;
+        return changeScene(GameNumber::Menu, nullptr);
     case GameNumber::Choise:
     case GameNumber::Menu:
-        return;
+        return false;
     }
     engine::logDebug("PBase::gotoNextScene", "unknown page", toInt(getGameNumber()));
+    return false;
 }
 
-void PBase::gotoBackScene()
+bool PBase::gotoBackScene()
 {
     switch (getGameNumber()) {
     case GameNumber::Spa:
-        Loading::gotoScene(GameNumber::Story, nullptr);
-        return;
+        return changeScene(GameNumber::Story, nullptr);
     case GameNumber::Makeup:
-        Loading::gotoScene(GameNumber::Spa, nullptr);
-        return;
+        return changeScene(GameNumber::Spa, nullptr);
     case GameNumber::DressMermaid:
     case GameNumber::DressHuman:
-        Loading::gotoScene(GameNumber::Makeup, nullptr);
-        return;
+        return changeScene(GameNumber::Makeup, nullptr);
     case GameNumber::Home:
     case GameNumber::Story:
     case GameNumber::Choise:
@@ -308,9 +296,22 @@ void PBase::gotoBackScene()
     case GameNumber::ShowMermaid:
     case GameNumber::ShowHuman:
     case GameNumber::Menu:
-        return;
+        return false;
     }
     engine::logDebug("PBase::gotoBackScene", "unknown page", toInt(getGameNumber()));
+    return false;
+}
+
+bool PBase::changeScene(GameNumber number, void* data)
+{
+    if (Loading::requestScene(number, data)) return true; // else it has logged
+    onSceneChangeFailed(number);
+    return false;
+}
+
+void PBase::onSceneChangeFailed(GameNumber)
+{
+    setEnabled(true, true);
 }
 
 // ---------------------------------------------------------------------------------------------

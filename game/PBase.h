@@ -133,14 +133,22 @@ public:
     virtual void resetGame();
     // The framed photo: of `picture` when given (may be null), else of the page.
     virtual void showSnapshot2(const char* picture);
+    // A page change this page asked for cannot happen (no page under `number`): the page
+    // stays, and gives the player its controls back. The default enables the page's touch.
+    virtual void onSceneChangeFailed(GameNumber number);
 
     // ---- what pages call ----
     [[nodiscard]] std::string getGameName() const;
     // Next and back buttons in the control layer, hidden; pages show them when the player
     // may move on.
     void initNextButton();
-    void gotoNextScene();
-    void gotoBackScene();
+    // True when the change runs (or waits its turn); false when the page has no next (back)
+    // page or that page cannot be shown, after onSceneChangeFailed.
+    bool gotoNextScene();
+    bool gotoBackScene();
+    // A page change through the loading page; false (and onSceneChangeFailed) when there is
+    // no page under `number`.
+    bool changeScene(GameNumber number, void* data);
     // For a framework node: keeps its position, rotation, scale and z order.
     void saveBaseNodeStatus(engine::Node* node);
     // Moves the node back over `seconds`; then (at once with 0) its z order, the page's touch

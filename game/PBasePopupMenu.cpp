@@ -109,7 +109,7 @@ void PBase::onPopupMenuClick(engine::Node* node, KTTouchEvent*)
         return;
     case kTagClose:
         Common::sound().play("Common:button");
-        Loading::gotoScene(GameNumber::Story, nullptr);
+        (void)changeScene(GameNumber::Story, nullptr);
         return;
     default:
         return; // the music switch is handled by the menu itself
@@ -123,8 +123,8 @@ void PBase::askHome()
         const MessageTemplate* text = MessageTemplate::Tem("common:gohome");
         if (text) question = text->value;
     }
-    KTUtils::showMessageYesNo("", question.c_str(), kTagHome, [](int, const char* answer) {
-        if (isYes(answer)) Loading::gotoScene(GameNumber::Home, nullptr);
+    KTUtils::showMessageYesNo("", question.c_str(), kTagHome, [this](int, const char* answer) {
+        if (isYes(answer)) (void)changeScene(GameNumber::Home, nullptr);
     });
     keepPendingCallback();
 }

@@ -1,6 +1,7 @@
 #include "game/StoryDialogue.h"
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "framework/touch/KTSprite.h"
 #include "app/SoundTemplate.h"
@@ -29,6 +30,11 @@ TextBoxDialog* StoryDialogue::createBox(engine::Node* page, int z,
     if (!box) return nullptr; // the engine has logged which file
     box->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     box->setPosition(engine::Vec2(visibleOrigin.x, visibleOrigin.y - belowOrigin));
+    // On a screen narrower than 16:9 (a taller phone) the box would run past the right edge
+    // with its text: it is scaled down to the visible width, from its bottom-left corner.
+    const float boxWidth = box->getContentSize().width;
+    const float visibleWidth = engine::Director::getInstance()->getVisibleSize().width;
+    if (boxWidth > 0.0f && visibleWidth < boxWidth) box->setScale(visibleWidth / boxWidth);
     page->addChild(box, z);
     box->setMarginHeight(kTextMargin);
     box->setOnTextClick(onTextClick);
@@ -70,8 +76,17 @@ const char* StoryDialogue::showLine(TextBoxDialog* box, const Line& line)
     KTSprite* speaker = nullptr;
     if (line.speaker == TextBoxDialog::kSpeakerLeft) speaker = box->getLeftPeople();
     if (line.speaker == TextBoxDialog::kSpeakerRight) speaker = box->getRightPeople();
-    if (speaker) speaker->loadSpriteTextureAddSuffix(kSpeakingSuffix, kSpeakingVariant, false);
-    if (!box->updateText(line.picture, line.nextKey, line.speaker)) return nullptr;
+    int position = line.speaker;
+    if (speaker) {
+        speaker->loadSpriteTextureAddSuffix(kSpeakingSuffix, kSpeakingVariant, false);
+    } else if (position != TextBoxDialog::kSpeakerNone) {
+        // Without the speaker's picture the line is still told, as the narrator's: the box
+        // would refuse it, and the talk could never go on.
+        engine::logDebug("StoryDialogue::showLine",
+                         std::string("no portrait for ") + line.nextKey + "; shown without it");
+        position = TextBoxDialog::kSpeakerNone;
+    }
+    if (!box->updateText(line.picture, line.nextKey, position)) return nullptr;
     if (line.tipSec >= 0.0f) box->showTipLayer(line.tipSec);
     if (!line.voice) return nullptr;
     Common::sound().play(line.voice);

@@ -51,8 +51,8 @@ public:
     static void preloadVoices(const char* section);
 
     // The speech box: the frame, its bottom-left corner `belowOrigin` under the visible
-    // origin, added to `page` at `z`, the text margin set and touches sent to `onTextClick`.
-    // Null when the frame cannot be loaded (the engine has logged which file).
+    // origin, added to `page` at `z`, the text margin set and touches sent to `onTextClick`;
+    // scaled down to the visible width when that is narrower than the frame. Null when the frame cannot be loaded (the engine has logged which file).
     static TextBoxDialog* createBox(engine::Node* page, int z, const engine::Vec2& visibleOrigin,
                                     float belowOrigin,
                                     const TextBoxDialog::TextClickCallback& onTextClick);

@@ -91,25 +91,35 @@ void Director::replaceScene(Scene* scene)
         logDebug("Director::replaceScene", "the scene is already running");
         return;
     }
-    assignRetained(m_nextScene, scene);
+    // A direct replacement still waiting would never be seen: the newer change takes its
+    // place. A fade waiting its turn is kept, and so is everything before it.
+    if (!m_pendingScenes.empty() && !dynamic_cast<TransitionFade*>(m_pendingScenes.back())) {
+        m_pendingScenes.back()->release();
+        m_pendingScenes.pop_back();
+    }
+    scene->retain();
+    m_pendingScenes.push_back(scene);
 }
 
 bool Director::isInTransition() const
 {
     const auto* running = dynamic_cast<const TransitionFade*>(m_runningScene);
     if (running && !running->isFinished()) return true;
-    return dynamic_cast<const TransitionFade*>(m_nextScene) != nullptr;
+    return std::any_of(m_pendingScenes.begin(), m_pendingScenes.end(), [](const Scene* scene) {
+        return dynamic_cast<const TransitionFade*>(scene) != nullptr;
+    });
 }
 
 void Director::applyPendingScene()
 {
-    if (!m_nextScene) return;
+    if (m_pendingScenes.empty()) return;
     // A change asked for during a fade waits for its end.
     const auto* running = dynamic_cast<const TransitionFade*>(m_runningScene);
     if (running && !running->isFinished()) return;
 
-    Scene* next = m_nextScene;   // its reference moves to m_runningScene
-    m_nextScene = nullptr;
+    // One change per frame: a fade that starts now runs before the next one is looked at.
+    Scene* next = m_pendingScenes.front();   // its reference moves to m_runningScene
+    m_pendingScenes.pop_front();
     // Asked for while a fade was bringing it in: it already runs.
     if (next == m_runningScene) {
         next->release();
@@ -269,6 +279,7 @@ void Director::end()
 
 void Director::mainLoop(float dt)
 {
+    finishFrame(); // the end an on-demand frame left open
     if (m_ended || !m_animating) return;
     float delta = dt > 0.0f && std::isfinite(dt) ? dt : 0.0f;
     if (m_nextDeltaIsZero) {
@@ -281,31 +292,54 @@ void Director::mainLoop(float dt)
     InputQueue::getInstance()->dispatchPending(m_eventDispatcher);
     applyPendingScene();
     m_scheduler->update(delta);
-    drawScene();
-    AutoreleasePool::getInstance()->clear();
+    drawScene(!m_drawOnDemand);
+    m_frameOpen = true;
+    if (!m_drawOnDemand) finishFrame();
 }
 
-void Director::drawScene()
+void Director::drawScene(bool drawScreen)
 {
-    GLView* view = m_runningScene ? getOpenGLView() : m_view;
-    if (m_runningScene) {
-        // Undrawn frames visit with no renderer: transforms and child order stay current at
-        // a fraction of the cost. Render textures still draw through getRenderer().
-        Renderer* renderer = view && m_drawingEnabled ? m_renderer.get() : nullptr;
-        if (renderer) {
-            updateScreenTarget();
-            renderer->clearScreen(m_clearColor);
-        }
-        Scene* scene = m_runningScene;
-        scene->retain();
-        scene->visit(renderer, Mat4::IDENTITY, 0);
-        scene->release();
-        if (renderer) view->swapBuffers();
+    if (!m_runningScene) return;
+    GLView* view = getOpenGLView();
+    // Undrawn frames visit with no renderer: transforms and child order stay current at
+    // a fraction of the cost. Render textures still draw through getRenderer().
+    Renderer* renderer = view && m_drawingEnabled && drawScreen ? m_renderer.get() : nullptr;
+    if (renderer) {
+        updateScreenTarget();
+        renderer->clearScreen(m_clearColor);
     }
+    Scene* scene = m_runningScene;
+    scene->retain();
+    scene->visit(renderer, Mat4::IDENTITY, 0);
+    scene->release();
+    if (renderer) view->swapBuffers();
+}
+
+void Director::finishFrame()
+{
+    if (!m_frameOpen) return;
+    m_frameOpen = false;
     // What was queued outside a frame's visit (and not flushed) runs now, so it cannot pile up.
+    GLView* view = m_runningScene ? getOpenGLView() : m_view;
     if (view && m_renderer->hasPendingCommands()) m_renderer->render();
     TextureCache::getInstance()->pumpMainThread();
     AudioEngine::update();
+    AutoreleasePool::getInstance()->clear();
+}
+
+void Director::setDrawOnDemand(bool onDemand)
+{
+    if (!onDemand) finishFrame();
+    m_drawOnDemand = onDemand;
+}
+
+bool Director::drawFrameNow()
+{
+    if (!m_frameOpen || !m_runningScene || !m_drawingEnabled || !getOpenGLView()) return false;
+    drawScene(true);
+    // Executed here as the frame's end would have: the picture is on the screen now.
+    m_renderer->render();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -418,6 +452,8 @@ void Director::reset()
     if (m_view && !m_viewIsHeadlessDefault) assignRetained(m_view, static_cast<GLView*>(nullptr));
     m_drawingEnabled = false;
     m_clearColor = Color4F::BLACK;
+    m_drawOnDemand = false;
+    m_frameOpen = false;
 
     m_frameSize = Size(kDefaultFrameWidthPx, kDefaultFrameHeightPx);
     m_designSize = Size(kDefaultDesignWidth, kDefaultDesignHeight);
@@ -432,9 +468,10 @@ void Director::reset()
 
 void Director::dropScenes()
 {
-    Scene* next = m_nextScene;
-    m_nextScene = nullptr;
-    if (next) next->release();
+    std::deque<Scene*> pending;
+    pending.swap(m_pendingScenes);
+    for (Scene* next : pending)
+        next->release();
 
     Scene* running = m_runningScene;
     m_runningScene = nullptr;

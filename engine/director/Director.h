@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,11 @@ enum class ResolutionPolicy {
 //
 // Scene changes take effect at the start of the next frame. Direct replacement: the old
 // scene gets exit-starting, exit and clean-up and is released; the new one gets enter,
-// then enter-finished. A TransitionFade runs its own order (see TransitionFade.h). A change
-// asked for while a transition runs waits until the transition has finished.
+// then enter-finished. A TransitionFade runs its own order (see TransitionFade.h). Changes
+// wait in the order they were asked for: one asked for while a transition runs, or while a
+// fade is still waiting its turn, is carried out after it, never dropped. Only a direct
+// replacement still waiting gives way to the next change asked for before its frame (it
+// would never have been seen).
 //
 // Drawing. The director owns one renderer and one view. The view is made on first need
 // (getOpenGLView, the first frame with a scene, a render texture): a headless one unless the
@@ -70,8 +74,11 @@ public:
     // ---- scenes ----
     // The first scene, without a transition (a replacement when a scene already runs).
     void runWithScene(Scene* scene);
-    // Retains `scene`; it runs from the start of the next frame.
+    // Retains `scene`; it runs from the start of the next frame, or after the changes asked
+    // for before it.
     void replaceScene(Scene* scene);
+    // Changes asked for and not yet started.
+    [[nodiscard]] size_t getPendingSceneCount() const { return m_pendingScenes.size(); }
     // During a fade this is the transition scene.
     [[nodiscard]] Scene* getRunningScene() const { return m_runningScene; }
     // True while a fade runs or is about to start.
@@ -132,6 +139,22 @@ public:
     [[nodiscard]] bool isEnded() const { return m_ended; }
     // One frame of `dt` seconds (see the class note).
     void mainLoop(float dt);
+
+    // ---- drawing on demand (headless runners) ----
+    // While on, a frame visits the scene without drawing the screen and leaves its end (the
+    // commands queued outside the visit, the texture cache's answers, the audio update, the
+    // release pool) to the start of the next frame, so that drawFrameNow() between two frames
+    // draws exactly the picture that frame would have drawn. Game logic runs as before.
+    // Switching it off ends the frame left open. Drawing must be enabled for a picture.
+    void setDrawOnDemand(bool onDemand);
+    [[nodiscard]] bool isDrawOnDemand() const { return m_drawOnDemand; }
+    // Draws the frame just run onto the screen; false when no frame is open or nothing can
+    // be drawn (no view, drawing off, no scene).
+    bool drawFrameNow();
+    // Ends the frame left open (nothing when none is). The runner calls it before it moves
+    // the clock on, so the frame's end sees the time of its frame; the next mainLoop calls
+    // it otherwise.
+    void finishFrame();
     // Frames run so far (those that did something).
     [[nodiscard]] uint64_t getFrameCount() const { return m_frameCount; }
 
@@ -168,8 +191,8 @@ private:
     void replaceDirectly(Scene* next);
     void startTransition(TransitionFade* transition);
     void updateViewport();
-    // Visits the running scene with the renderer and executes its commands.
-    void drawScene();
+    // Visits the running scene, with the renderer when the screen is drawn.
+    void drawScene(bool drawScreen);
     // The headless view follows the drawing switch and the frame size; a window is left alone.
     void updateViewSize();
     // The renderer's screen: the view's framebuffer, the viewport, the design projection.
@@ -182,7 +205,7 @@ private:
     EventDispatcher* m_eventDispatcher = nullptr;   // retained
 
     Scene* m_runningScene = nullptr;           // retained
-    Scene* m_nextScene = nullptr;              // retained until it runs
+    std::deque<Scene*> m_pendingScenes;        // each retained until it runs
 
     Size m_frameSize{kDefaultFrameWidthPx, kDefaultFrameHeightPx};
     Size m_designSize{kDefaultDesignWidth, kDefaultDesignHeight};
@@ -212,6 +235,8 @@ private:
     bool m_noGL = false;                       // making the view failed; not tried again
     bool m_drawingEnabled = false;
     Color4F m_clearColor = Color4F::BLACK;
+    bool m_drawOnDemand = false;
+    bool m_frameOpen = false; // on demand: a frame's end is still to run
 };
 
 } // namespace engine

@@ -132,6 +132,7 @@ bool EventDispatcher::registerListener(EventListener* listener, Node* node, int 
 
     m_listeners[keyOf(listener)].push_back(listener);
     if (node) m_nodeListeners[node].push_back(listener);
+    ++m_listenerGeneration;
     return true;
 }
 
@@ -145,7 +146,11 @@ void EventDispatcher::unregister(EventListener* listener)
     auto at = std::find(listeners.begin(), listeners.end(), listener);
     if (at == listeners.end()) return; // registered with another dispatcher
     listeners.erase(at);
-    if (listeners.empty()) m_listeners.erase(found);
+    if (listeners.empty()) {
+        m_orderCache.erase(found->first);
+        m_listeners.erase(found);
+    }
+    ++m_listenerGeneration;
 
     if (Node* node = listener->m_node) {
         auto byNode = m_nodeListeners.find(node);
@@ -272,8 +277,9 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority)
         logDebug("EventDispatcher::setPriority", "priority 0 is the scene graph's");
         return;
     }
-    // The order is worked out at each dispatch, so the next event sees the new place.
+    // The order is worked out again after this, so the next event sees the new place.
     listener->m_fixedPriority = fixedPriority;
+    ++m_listenerGeneration;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -320,8 +326,32 @@ std::vector<EventDispatcher::Entry> EventDispatcher::takeSnapshot(const Key& key
 {
     auto found = m_listeners.find(key);
     if (found == m_listeners.end()) return {};
-    const std::vector<EventListener*>& listeners = found->second; // registration order
+    const std::vector<EventListener*>& order = dispatchOrder(key, found->second);
+    std::vector<Entry> snapshot;
+    snapshot.reserve(order.size());
+    for (EventListener* listener : order) {
+        listener->retain();
+        snapshot.push_back({listener, listener->m_registrationSerial});
+    }
+    return snapshot;
+}
 
+const std::vector<EventListener*>&
+EventDispatcher::dispatchOrder(const Key& key, const std::vector<EventListener*>& listeners) const
+{
+    CachedOrder& cached = m_orderCache[key];
+    const uint64_t tree = Node::getTreeOrderGeneration();
+    if (cached.listenerGeneration != m_listenerGeneration || cached.treeGeneration != tree) {
+        cached.order = computeDispatchOrder(listeners);
+        cached.listenerGeneration = m_listenerGeneration;
+        cached.treeGeneration = tree;
+    }
+    return cached.order;
+}
+
+std::vector<EventListener*> EventDispatcher::computeDispatchOrder(
+    const std::vector<EventListener*>& listeners) const // registration order
+{
     std::vector<EventListener*> below;
     std::vector<EventListener*> above;
     std::vector<Node*> nodes;
@@ -343,21 +373,14 @@ std::vector<EventDispatcher::Entry> EventDispatcher::takeSnapshot(const Key& key
     std::stable_sort(below.begin(), below.end(), byPriority);
     std::stable_sort(above.begin(), above.end(), byPriority);
 
-    std::vector<Entry> snapshot;
-    snapshot.reserve(listeners.size());
-    auto add = [&snapshot](EventListener* listener) {
-        listener->retain();
-        snapshot.push_back({listener, listener->m_registrationSerial});
-    };
-    for (EventListener* listener : below)
-        add(listener);
+    std::vector<EventListener*> order;
+    order.reserve(listeners.size());
+    order.insert(order.end(), below.begin(), below.end());
     if (!nodes.empty())
         for (Node* node : frontToBackOrder(nodes))
-            for (EventListener* listener : ofNode[node])
-                add(listener);
-    for (EventListener* listener : above)
-        add(listener);
-    return snapshot;
+            order.insert(order.end(), ofNode[node].begin(), ofNode[node].end());
+    order.insert(order.end(), above.begin(), above.end());
+    return order;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -99,6 +99,12 @@ private:
 
     // The listeners of `key` in dispatch order, retained (release with releaseSnapshot).
     std::vector<Entry> takeSnapshot(const Key& key) const;
+    // The dispatch order of `key`, worked out again only after the listeners or the tree's
+    // order changed (see Node::getTreeOrderGeneration).
+    const std::vector<EventListener*>&
+    dispatchOrder(const Key& key, const std::vector<EventListener*>& listeners) const;
+    std::vector<EventListener*>
+    computeDispatchOrder(const std::vector<EventListener*>& listeners) const;
     static void releaseSnapshot(std::vector<Entry>& snapshot);
     std::vector<Node*> frontToBackOrder(const std::vector<Node*>& nodes) const;
     // Whether the entry may be called now: still the same registration, enabled, active.
@@ -113,6 +119,14 @@ private:
     std::map<Key, std::vector<EventListener*>> m_listeners; // retained, registration order
     std::unordered_map<const Node*, std::vector<EventListener*>> m_nodeListeners; // not retained
     uint64_t m_nextSerial = 1;
+    // The last order worked out for each key, with the changes it was worked out after.
+    struct CachedOrder {
+        uint64_t listenerGeneration = 0;
+        uint64_t treeGeneration = 0;
+        std::vector<EventListener*> order; // not retained: m_listeners holds them
+    };
+    mutable std::map<Key, CachedOrder> m_orderCache;
+    uint64_t m_listenerGeneration = 1; // moves on at every registration, removal, priority
     int m_dispatchDepth = 0;
     bool m_touchDispatchEnabled = true;
 };

@@ -49,28 +49,37 @@ const char* environmentValue(const char* name)
     return (value && *value) ? value : nullptr;
 }
 
-// Reads the whole file; false when it cannot be opened or read.
-template <typename Buffer>
-bool readWhole(const std::string& path, Buffer& out, const char* operation)
+// Reads the whole file: 0, the errno of a failed open, or -1 after a read error. One open,
+// one size query and (mostly) one read into a buffer of the file's size.
+template <typename Buffer> int readWhole(const std::string& path, Buffer& out)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        logDebug(operation, "cannot open " + path + ": " + std::strerror(errno));
-        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno != 0 ? errno : ENOENT;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return -1;
     }
     Buffer content;
-    char chunk[64 * 1024];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        content.insert(content.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        logDebug(operation, "read error in " + path);
-        return false;
+    // The size is a hint: a file that grows meanwhile is read to its end all the same.
+    size_t capacity = info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 4096;
+    content.resize(capacity);
+    size_t used = 0;
+    for (;;) {
+        if (used == content.size()) content.resize(content.size() * 2);
+        const ssize_t got = ::read(fd, &content[used], content.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return -1;
+        }
+        if (got == 0) break;
+        used += static_cast<size_t>(got);
     }
+    ::close(fd);
+    content.resize(used);
     out = std::move(content);
-    return true;
+    return 0;
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -201,17 +210,15 @@ std::string FileUtils::resolve(const std::string& name, EntryKind kind) const
     if (name.empty()) return "";
     if (isAbsolutePath(name)) return isKind(name, wantDirectory) ? name : "";
 
-    // Files are cached by name; a cached path is checked again so a removed file is not
-    // reported as present. Folders are few and not cached.
+    // Files are cached by name and a cached path is trusted: a look-up is a hash probe, not
+    // a stat. A file removed behind our back is forgotten when a read cannot open it, when
+    // isFileExist finds it gone, or on a purge. Folders are few and not cached.
     uint64_t generation = 0;
     if (!wantDirectory) {
         std::lock_guard<std::mutex> lock(m_lock);
         generation = m_generation;
         const auto found = m_fullPathCache.find(name);
-        if (found != m_fullPathCache.end()) {
-            if (isKind(found->second, false)) return found->second;
-            m_fullPathCache.erase(found);
-        }
+        if (found != m_fullPathCache.end()) return found->second;
     }
 
     // Probe outside the lock so workers do not queue behind each other's disk reads.
@@ -228,6 +235,35 @@ std::string FileUtils::resolve(const std::string& name, EntryKind kind) const
     return "";
 }
 
+void FileUtils::forget(const std::string& name, const std::string& fullPath) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_fullPathCache.find(name);
+    if (found != m_fullPathCache.end() && found->second == fullPath) m_fullPathCache.erase(found);
+}
+
+template <typename Buffer>
+bool FileUtils::readResolved(const std::string& name, Buffer& out, const char* operation) const
+{
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return false;
+    int failure = readWhole(path, out);
+    if (failure == ENOENT && !isAbsolutePath(name)) {
+        // The cached file is gone: forget it and search again (another folder may hold it).
+        forget(name, path);
+        path = fullPathForFilename(name);
+        if (path.empty()) return false;
+        failure = readWhole(path, out);
+    }
+    if (failure == 0) return true;
+    if (failure < 0) {
+        logDebug(operation, "read error in " + path);
+    } else {
+        logDebug(operation, "cannot open " + path + ": " + std::strerror(failure));
+    }
+    return false;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const
 {
     return resolve(name, EntryKind::File);
@@ -240,6 +276,11 @@ std::string FileUtils::fullPathForDirectory(const std::string& name) const
 
 bool FileUtils::isFileExist(const std::string& name) const
 {
+    // The one question answered by the disk itself: a cached path is checked again.
+    const std::string path = resolve(name, EntryKind::File);
+    if (path.empty()) return false;
+    if (isAbsolutePath(name) || isKind(path, false)) return true;
+    forget(name, path);
     return !resolve(name, EntryKind::File).empty();
 }
 
@@ -250,16 +291,12 @@ bool FileUtils::isDirectoryExist(const std::string& name) const
 
 bool FileUtils::readText(const std::string& name, std::string& out) const
 {
-    const std::string path = fullPathForFilename(name);
-    if (path.empty()) return false;
-    return readWhole(path, out, "FileUtils::readText");
+    return readResolved(name, out, "FileUtils::readText");
 }
 
 bool FileUtils::readData(const std::string& name, std::vector<unsigned char>& out) const
 {
-    const std::string path = fullPathForFilename(name);
-    if (path.empty()) return false;
-    return readWhole(path, out, "FileUtils::readData");
+    return readResolved(name, out, "FileUtils::readData");
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const
@@ -282,7 +319,13 @@ int64_t FileUtils::getFileSize(const std::string& name) const
     if (path.empty()) return -1;
     std::error_code ec;
     const auto size = fs::file_size(fs::path(path), ec);
-    return ec ? -1 : static_cast<int64_t>(size);
+    if (!ec) return static_cast<int64_t>(size);
+    if (isAbsolutePath(name) || isKind(path, false)) return -1;
+    forget(name, path); // gone since it was found: search again
+    const std::string again = fullPathForFilename(name);
+    if (again.empty()) return -1;
+    const auto sizeAgain = fs::file_size(fs::path(again), ec);
+    return ec ? -1 : static_cast<int64_t>(sizeAgain);
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& name) const
@@ -450,7 +493,11 @@ bool FileUtils::removeFile(const std::string& path) const
 
 bool FileUtils::copyFile(const std::string& from, const std::string& to) const
 {
-    const std::string source = fullPathForFilename(from);
+    std::string source = fullPathForFilename(from);
+    if (!source.empty() && !isAbsolutePath(from) && !isKind(source, false)) {
+        forget(from, source); // gone since it was found: search again
+        source = fullPathForFilename(from);
+    }
     if (source.empty()) {
         logDebug("FileUtils::copyFile", "missing file " + from);
         return false;

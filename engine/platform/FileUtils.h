@@ -39,10 +39,13 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
 
     // The full path of the file, or "" when no search folder holds it (quietly: absence is
-    // an answer). An absolute name comes back unchanged when the file exists.
+    // an answer). An absolute name comes back unchanged when the file exists. A relative
+    // name found once is answered from memory without asking the disk again; a read that
+    // finds the file gone, isFileExist, removeFile and purgeCachedEntries forget it.
     [[nodiscard]] std::string fullPathForFilename(const std::string& name) const;
     // The same for a folder.
     [[nodiscard]] std::string fullPathForDirectory(const std::string& name) const;
+    // Always asks the disk (one stat for a name found before).
     [[nodiscard]] bool isFileExist(const std::string& name) const;
     [[nodiscard]] bool isDirectoryExist(const std::string& name) const;
     [[nodiscard]] static bool isAbsolutePath(const std::string& path);
@@ -95,6 +98,12 @@ private:
 
     enum class EntryKind { File, Directory };
     std::string resolve(const std::string& name, EntryKind kind) const;
+    // Drops the cached path of `name` when it is still `fullPath`.
+    void forget(const std::string& name, const std::string& fullPath) const;
+    // A whole-file read by name; a cached path whose file is gone is forgotten and the name
+    // searched again.
+    template <typename Buffer>
+    bool readResolved(const std::string& name, Buffer& out, const char* operation) const;
     std::vector<std::string> searchFolders() const; // absolute, in search order; locks
     bool writeAtomically(const char* data, size_t size, const std::string& path) const;
     static std::string defaultContentRoot();

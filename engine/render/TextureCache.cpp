@@ -56,11 +56,47 @@ Texture2D* TextureCache::insert(const std::string& key, Texture2D* texture)
 {
     Texture2D*& slot = m_textures[key];
     assignRetained(slot, texture);
+    std::lock_guard<std::mutex> lock(m_keysLock);
+    m_keys.insert(key);
     return texture;
+}
+
+void TextureCache::eraseKey(std::unordered_map<std::string, Texture2D*>::iterator at)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_keysLock);
+        m_keys.erase(at->first);
+    }
+    m_textures.erase(at);
+}
+
+void TextureCache::clearKeys()
+{
+    std::lock_guard<std::mutex> lock(m_keysLock);
+    m_keys.clear();
+}
+
+bool TextureCache::isCachedFromAnyThread(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(m_keysLock);
+    return m_keys.count(key) != 0;
+}
+
+Texture2D* TextureCache::addDecodedImage(const std::string& fullPath, Image::Buffer&& buffer)
+{
+    if (const auto cached = m_textures.find(fullPath); cached != m_textures.end())
+        return cached->second;
+    Image* image = Image::create();
+    if (!image || !image->initWithBuffer(std::move(buffer))) return nullptr;
+    Texture2D* texture = Texture2D::createWithImage(image);
+    if (!texture) return nullptr;
+    return insert(fullPath, texture);
 }
 
 Texture2D* TextureCache::addImage(const std::string& path)
 {
+    // A picture asked for by its key (the full path) is answered without asking the disk.
+    if (const auto keyed = m_textures.find(path); keyed != m_textures.end()) return keyed->second;
     const std::string fullPath = resolve(path);
     if (fullPath.empty()) {
         logDebug("TextureCache::addImage", "missing file " + path);
@@ -91,13 +127,14 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
                                  FailureCallback onFailure)
 {
     Waiter waiter{std::move(onSuccess), std::move(onFailure)};
-    const std::string fullPath = resolve(path);
+    auto cached = m_textures.find(path);
+    const std::string fullPath = cached != m_textures.end() ? path : resolve(path);
     if (fullPath.empty()) {
         logDebug("TextureCache::addImageAsync", "missing file " + path);
         m_answers.push_back({std::move(waiter), nullptr});
         return;
     }
-    const auto cached = m_textures.find(fullPath);
+    if (cached == m_textures.end()) cached = m_textures.find(fullPath);
     if (cached != m_textures.end()) {
         cached->second->retain();
         m_answers.push_back({std::move(waiter), cached->second});
@@ -248,7 +285,8 @@ void TextureCache::removeTexture(Texture2D* texture)
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second == texture) {
             it->second->release();
-            it = m_textures.erase(it);
+            auto at = it++;
+            eraseKey(at);
         } else {
             ++it;
         }
@@ -265,7 +303,7 @@ void TextureCache::removeTextureForKey(const std::string& key)
         if (found == m_textures.end()) return;
     }
     found->second->release();
-    m_textures.erase(found);
+    eraseKey(found);
 }
 
 void TextureCache::removeUnusedTextures()
@@ -273,7 +311,8 @@ void TextureCache::removeUnusedTextures()
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
-            it = m_textures.erase(it);
+            auto at = it++;
+            eraseKey(at);
         } else {
             ++it;
         }
@@ -284,6 +323,7 @@ void TextureCache::removeAllTextures()
 {
     auto textures = std::move(m_textures);
     m_textures.clear();
+    clearKeys();
     for (auto& entry : textures)
         entry.second->release();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/Image.h"
@@ -18,7 +19,8 @@ class Texture2D;
 
 // Textures by key, each retained while the cache holds it. A picture loaded by path is keyed
 // by its full path (relative names resolve through FileUtils); other keys name textures added
-// from images ("_K_KT_SC").
+// from images ("_K_KT_SC"). A path that is already a key is answered from the cache without
+// resolving it again.
 //
 // Asynchronous loads decode on one loader thread and finish on the main thread in
 // pumpMainThread(), which the frame loop calls once a frame: the texture is made there and
@@ -43,10 +45,19 @@ public:
     void addImageAsync(const std::string& path, SuccessCallback onSuccess,
                        FailureCallback onFailure);
 
+    // A picture decoded on another thread (the layout preloader's workers) becomes the
+    // texture of `fullPath` now, unless one is cached under that key already; the cached
+    // texture, or null when the buffer makes none. Main thread.
+    Texture2D* addDecodedImage(const std::string& fullPath, Image::Buffer&& buffer);
+    // Whether a texture is cached under `key`. Any thread: a look at a copy of the keys kept
+    // under a lock of its own, so the answer may be a moment old.
+    [[nodiscard]] bool isCachedFromAnyThread(const std::string& key) const;
+
     // Finishes what the loader decoded and answers the requests due. Main thread.
     void pumpMainThread();
     // Blocks until the loader has decoded every queued request, at most `timeoutMs`; false on
-    // timeout. Tests and shut-down use it; the frame loop never waits.
+    // timeout. Tests, shut-down and the headless runner (between frames) use it;
+    // the frame loop itself never waits.
     bool waitForLoader(int timeoutMs);
     [[nodiscard]] size_t getPendingRequestCount() const { return m_waiting.size(); }
 
@@ -88,9 +99,14 @@ private:
     void loaderMain();
     void finish(Decoded& decoded);
     Texture2D* insert(const std::string& key, Texture2D* texture);
+    // Every change of m_textures' keys goes through these two, keeping m_keys alike.
+    void eraseKey(std::unordered_map<std::string, Texture2D*>::iterator at);
+    void clearKeys();
     [[nodiscard]] std::string resolve(const std::string& path) const;
 
     std::unordered_map<std::string, Texture2D*> m_textures;         // retained; main thread
+    mutable std::mutex m_keysLock;                                  // guards m_keys
+    std::unordered_set<std::string> m_keys;                         // m_textures' keys
     std::unordered_map<std::string, std::vector<Waiter>> m_waiting; // by full path; main thread
     std::vector<Answer> m_answers;                                  // main thread
 

@@ -19,6 +19,7 @@ namespace {
 
 // Counts additions and z changes over all nodes; orders children of equal z.
 uint64_t s_orderOfArrival = 0;
+uint64_t s_treeOrderGeneration = 0;
 
 // Calls `fn` for each child that is still a child of `parent` when its turn comes. The
 // children are held while the walk runs, so a callback may remove or free any of them.
@@ -62,6 +63,7 @@ Node::~Node()
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getActionManager()->removeAllActionsFromTarget(this);
 
+    if (!m_children.empty()) ++s_treeOrderGeneration;
     for (Node* child : m_children) {
         child->m_parent = nullptr;
         child->release();
@@ -132,6 +134,7 @@ void Node::insertChild(Node* child, int z)
     child->m_parent = this;
     child->m_localZOrder = z;
     child->m_orderOfArrival = ++s_orderOfArrival;
+    ++s_treeOrderGeneration;
     m_children.push_back(child);
     m_reorderChildDirty = true;
 
@@ -214,6 +217,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup)
     if (index < m_children.size() && child->m_parent == this) {
         m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
         child->m_parent = nullptr;
+        ++s_treeOrderGeneration;
         child->release();   // the reference this node held
         onChildrenChanged();
     }
@@ -528,12 +532,19 @@ void Node::setLocalZOrder(int z)
     m_localZOrder = z;
     // Re-sorted behind the siblings that already have this z.
     m_orderOfArrival = ++s_orderOfArrival;
+    ++s_treeOrderGeneration;
     if (m_parent) m_parent->m_reorderChildDirty = true;
 }
 
 void Node::setGlobalZOrder(float z)
 {
+    if (m_globalZOrder != z) ++s_treeOrderGeneration;
     m_globalZOrder = z;
+}
+
+uint64_t Node::getTreeOrderGeneration()
+{
+    return s_treeOrderGeneration;
 }
 
 void Node::setVisible(bool visible)

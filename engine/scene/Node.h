@@ -142,6 +142,9 @@ public:
     virtual void setGlobalZOrder(float z);
     [[nodiscard]] float getGlobalZOrder() const { return m_globalZOrder; }
     [[nodiscard]] uint64_t getOrderOfArrival() const { return m_orderOfArrival; }
+    // Moves on whenever any node's parent, local z, global z or order of arrival changes, so
+    // what is worked out from the tree's order (the touch dispatch order) can be kept until then.
+    [[nodiscard]] static uint64_t getTreeOrderGeneration();
 
     // ---- identity and user data ----
     virtual void setVisible(bool visible);

@@ -20,8 +20,24 @@ engine::TimelineFrame* KTInnerActionFrame::clone() const
     return frame;
 }
 
+KTInnerActionFrame::~KTInnerActionFrame()
+{
+    if (m_started) m_started->release();
+}
+
+// The copy started on an earlier pass, if it still runs (a stopped action forgets its
+// target, so a target means a live layout running it).
+void KTInnerActionFrame::stopStarted()
+{
+    if (!m_started) return;
+    if (engine::Node* target = m_started->getTarget()) target->stopAction(m_started);
+    m_started->release();
+    m_started = nullptr;
+}
+
 void KTInnerActionFrame::startInnerAnimation(engine::Node* node, engine::ActionTimeline& owner)
 {
+    stopStarted();
     KTActionTimeline* nested = nullptr;
     if (!KTActionTimeline::resolveNestedLayout(node, &nested) || !nested) return;
 
@@ -44,6 +60,8 @@ void KTInnerActionFrame::startInnerAnimation(engine::Node* node, engine::ActionT
     if (!play) return;
     play->setTag(kTagLayoutTimeline);
     node->runAction(play);
+    play->retain();
+    m_started = play;
     if (getPlayMode() == PlayMode::SingleFrame) {
         play->gotoFrameAndPause(getSingleFrameIndex());
         return;

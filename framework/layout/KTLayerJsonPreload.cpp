@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -25,7 +26,7 @@ namespace {
 constexpr const char* kOperation = "KTLayerJsonPreload";
 constexpr const char* kCheckKey = "KTLayerJsonPreload::onCheckPreloadTimer";
 constexpr const char* kBatchDoneKey = "KTLayerJsonPreload::onAsyncLoadImageAllCompleted";
-constexpr int kWorkerCount = 2;
+constexpr int kDecodeWaitMs = 10000; // bound on a worker's wait for another's decode
 
 engine::Scheduler* scheduler()
 {
@@ -69,18 +70,44 @@ KTLayerJsonPreload* KTLayerJsonPreload::getInstance()
 
 KTLayerJsonPreload::KTLayerJsonPreload()
 {
+    setWorkerCount(kDefaultWorkerCount);
+}
+
+void KTLayerJsonPreload::setWorkerCount(int count)
+{
+    const int wanted = count < 0 ? 0 : (count > kMaxWorkerCount ? kMaxWorkerCount : count);
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        m_workerCount = wanted;
+        startWorkersLocked();
+    }
+    // Extra workers wake to end; new ones find the queue as it is.
+    m_requestReady.notify_all();
+}
+
+int KTLayerJsonPreload::getWorkerCount() const
+{
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    return m_liveWorkers < m_workerCount ? m_liveWorkers : m_workerCount;
+}
+
+void KTLayerJsonPreload::startWorkersLocked()
+{
     // The workers are never joined: the preloader lives as long as the process, and an idle
     // worker only sleeps on the condition variable.
-    for (int i = 0; i < kWorkerCount; ++i) {
+    while (m_liveWorkers < m_workerCount) {
         try {
             std::thread([this] { parseJsonThreadRun(); }).detach();
-            ++m_workerCount;
+            ++m_liveWorkers;
         } catch (const std::system_error& error) {
             engine::logDebug(kOperation, std::string("cannot start a worker: ") + error.what());
+            m_workerCount = m_liveWorkers;
+            if (m_workerCount == 0) {
+                engine::logDebug(kOperation,
+                                 "no worker thread; layouts are parsed on the main thread");
+            }
+            return;
         }
-    }
-    if (m_workerCount == 0) {
-        engine::logDebug(kOperation, "no worker thread; layouts are parsed on the main thread");
     }
 }
 
@@ -126,7 +153,7 @@ int KTLayerJsonPreload::getTaskCount() const
 bool KTLayerJsonPreload::waitForWorkers(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_requestLock);
-    if (m_workerCount == 0) return m_requests.empty();
+    if (m_liveWorkers == 0) return m_requests.empty();
     return m_workersIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
         return m_requests.empty() && m_busyWorkers == 0;
     });
@@ -176,6 +203,7 @@ std::string KTLayerJsonPreload::directoryOf(const std::string& path)
 
 void KTLayerJsonPreload::asyncPreload(PreloadInfo* request)
 {
+    request->premultiply = engine::Image::isPremultiplyOnLoad();
     {
         std::lock_guard<std::mutex> lock(m_requestLock);
         m_requests.push_back(request);
@@ -196,7 +224,7 @@ void KTLayerJsonPreload::scheduleCheck()
 
 void KTLayerJsonPreload::onCheckPreloadTimer(float)
 {
-    if (m_workerCount == 0) (void)parseOneRequest();
+    if (getWorkerCount() == 0) (void)parseOneRequest();
     if (m_batch) return;
 
     PreloadJsonResourceInfo* resources = nullptr;
@@ -256,6 +284,7 @@ void KTLayerJsonPreload::startImageBatch(PreloadJsonResourceInfo* resources)
     }
     // A loaded and a failed picture both end its wait.
     engine::TextureCache* textures = engine::TextureCache::getInstance();
+    handDecodedPictures(resources);
     for (const std::string& path : resources->images) {
         textures->addImageAsync(
             path, [this](engine::Texture2D*) { onAsyncLoadImageCallback(); },
@@ -322,7 +351,14 @@ void KTLayerJsonPreload::parseJsonThreadRun()
             // Looking at the queue and starting to wait are one step under the lock, so a
             // request queued in between wakes this worker.
             std::unique_lock<std::mutex> lock(m_requestLock);
-            m_requestReady.wait(lock, [this] { return !m_requests.empty(); });
+            m_requestReady.wait(
+                lock, [this] { return !m_requests.empty() || m_liveWorkers > m_workerCount; });
+            if (m_liveWorkers > m_workerCount) {
+                --m_liveWorkers;
+                lock.unlock();
+                m_workersIdle.notify_all();
+                return;
+            }
         }
         (void)parseOneRequest();
     }
@@ -384,7 +420,75 @@ PreloadJsonResourceInfo* KTLayerJsonPreload::parseRequest(PreloadInfo* request)
     } catch (const std::exception& error) {
         engine::logDebug(kOperation, "collecting " + request->fileName + ": " + error.what());
     }
+    try {
+        decodePictures(resources, request->premultiply);
+    } catch (const std::exception& error) {
+        // What was not decoded here the texture cache's loader decodes.
+        engine::logDebug(kOperation,
+                         "decoding the pictures of " + request->fileName + ": " + error.what());
+    }
     return resources;
+}
+
+void KTLayerJsonPreload::decodePictures(PreloadJsonResourceInfo* resources, bool premultiply)
+{
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    std::vector<std::string> othersDecoding;
+    for (const std::string& path : resources->images) {
+        if (textures->isCachedFromAnyThread(path)) continue;
+        {
+            std::lock_guard<std::mutex> lock(m_decodeLock);
+            const auto [entry, claimed] = m_decoded.try_emplace(path);
+            if (!claimed) {
+                if (!entry->second.ready) othersDecoding.push_back(path);
+                continue;
+            }
+        }
+        DecodedPicture picture;
+        std::string error;
+        try {
+            picture.ok = engine::Image::decodeFile(path, premultiply, picture.buffer, error);
+        } catch (const std::exception&) {
+            picture.ok = false; // out of memory: the texture cache's loader tries again
+        }
+        picture.ready = true;
+        {
+            std::lock_guard<std::mutex> lock(m_decodeLock);
+            auto entry = m_decoded.find(path);
+            if (entry != m_decoded.end()) entry->second = std::move(picture);
+        }
+        m_decodeDone.notify_all();
+    }
+    if (othersDecoding.empty()) return;
+    // Decodes in progress never wait themselves, so this wait ends; it is bounded anyway.
+    std::unique_lock<std::mutex> lock(m_decodeLock);
+    (void)m_decodeDone.wait_for(lock, std::chrono::milliseconds(kDecodeWaitMs), [&] {
+        for (const std::string& path : othersDecoding) {
+            const auto entry = m_decoded.find(path);
+            if (entry != m_decoded.end() && !entry->second.ready) return false;
+        }
+        return true;
+    });
+}
+
+void KTLayerJsonPreload::handDecodedPictures(const PreloadJsonResourceInfo* resources)
+{
+    std::vector<std::pair<std::string, DecodedPicture>> taken;
+    {
+        std::lock_guard<std::mutex> lock(m_decodeLock);
+        if (m_decoded.empty()) return;
+        for (const std::string& path : resources->images) {
+            auto entry = m_decoded.find(path);
+            if (entry == m_decoded.end() || !entry->second.ready) continue;
+            taken.emplace_back(path, std::move(entry->second));
+            m_decoded.erase(entry);
+        }
+    }
+    // A failed one is left to the texture cache's loader, which reports it.
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    for (auto& [path, picture] : taken) {
+        if (picture.ok) (void)textures->addDecodedImage(path, std::move(picture.buffer));
+    }
 }
 
 void KTLayerJsonPreload::parseJson(PreloadJsonResourceInfo* resources)

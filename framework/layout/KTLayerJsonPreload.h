@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/render/Image.h"
 
 struct PreloadJsonResourceInfo;
 
@@ -25,6 +26,7 @@ struct PreloadInfo {
     void* userData = nullptr;   // not owned
     PreloadCallback callback;   // may be empty
     PreloadJsonResourceInfo* resources = nullptr; // set for the skeleton stage of a request
+    bool premultiply = true; // how its pictures are decoded (the engine's setting at queueing)
     // The layout files queued so far under the same top request (the top file included),
     // shared by the nested requests it leads to, so a layout embedding itself, directly or
     // through others, is queued once. Main thread only.
@@ -51,18 +53,21 @@ struct PreloadJsonResourceInfo {
     void addSkeleton(const std::string& jsonFile, const std::string& atlasFile);
 };
 
-// The process-wide preloader: two worker threads parse layout and atlas files and fill the
-// skeleton data cache; the main thread loads the pictures through the texture cache and
-// reports with the custom events "AsyncPreloadStartNotification" and
+// The process-wide preloader: worker threads (two unless set otherwise) parse layout and atlas
+// files and fill the skeleton data cache; the main thread loads the pictures through the texture
+// cache and reports with the custom events "AsyncPreloadStartNotification" and
 // "AsyncPreloadCompleteNotification" (each carrying the request's user data).
 //
 // A request, from asyncPreload:
 //   queue     start notification; the task count rises; a worker reads the file and lists
 //             its pictures, skeletons and nested layouts
+//             and decodes those of its pictures that are neither cached nor decoded for
+//             another request (waiting for those another worker is decoding), so pictures
+//             decode on as many threads as there are workers, each once
 //   frame     the per-frame check takes one parsed result (task count falls), queues each
 //             nested layout as a request of its own (null user data, no callback) unless
-//             the same top request queued it already, and asks the texture cache for every
-//             picture (a failed picture counts as loaded)
+//             the same top request queued it already, hands the decoded pictures to the
+//             texture cache and asks it for every picture (a failed picture counts as loaded)
 //   next      once all pictures answered: with skeletons, a worker parses them into the
 //             skeleton data cache and the result comes back through the check; then the
 //             callback and the complete notification, exactly once per request
@@ -85,6 +90,14 @@ public:
     // Requests and skeleton stages queued or parsed but not yet taken by the main thread.
     [[nodiscard]] int getTaskCount() const;
 
+    // How many worker threads parse the requests (default kDefaultWorkerCount, at most
+    // kMaxWorkerCount). Raising it starts workers at once; lowering it lets the extra ones
+    // finish the request in hand and end. 0 parses on the main thread, one request a frame.
+    static constexpr int kDefaultWorkerCount = 2;
+    static constexpr int kMaxWorkerCount = 8;
+    void setWorkerCount(int count);
+    [[nodiscard]] int getWorkerCount() const;
+
     // Adds the atlas's page pictures to the images; true.
     static bool parseAtlasFile(const std::string& atlasFile, PreloadJsonResourceInfo* resources);
     // The page-name rule of parseAtlasFile on atlas text already read: a non-empty line that
@@ -97,7 +110,8 @@ public:
     static std::string directoryOf(const std::string& path);
 
     // Blocks until the workers have parsed every queued request, at most `timeoutMs`; false
-    // on timeout. Tests use it; the frame loop never waits.
+    // on timeout. Tests and the headless runner (between frames) use it; the
+    // frame loop itself never waits.
     [[nodiscard]] bool waitForWorkers(int timeoutMs);
 
     KTLayerJsonPreload(const KTLayerJsonPreload&) = delete;
@@ -118,26 +132,45 @@ private:
     void doCallback(PreloadJsonResourceInfo* resources);
 
     // ---- workers ----
+    // Starts workers until m_liveWorkers reaches m_workerCount; m_requestLock held.
+    void startWorkersLocked();
     void parseJsonThreadRun();
     // Takes the oldest request and hands its result to the main thread; false when none.
     bool parseOneRequest();
     // The result of one request: a new list for a first-stage request, the request's own
     // list for a skeleton stage (whose request is freed). Null only when out of memory.
-    static PreloadJsonResourceInfo* parseRequest(PreloadInfo* request);
+    PreloadJsonResourceInfo* parseRequest(PreloadInfo* request);
     static void parseJson(PreloadJsonResourceInfo* resources);
     static void parseSpineJson(PreloadJsonResourceInfo* resources);
     static void parseSkeletons(PreloadJsonResourceInfo* resources);
+    // Decodes the pictures of the list that are neither cached nor in m_decoded, then waits
+    // (bounded) for those of them other workers are decoding.
+    void decodePictures(PreloadJsonResourceInfo* resources, bool premultiply);
+    // Main thread: the decoded pictures of the list go to the texture cache.
+    void handDecodedPictures(const PreloadJsonResourceInfo* resources);
 
-    mutable std::mutex m_requestLock;        // guards m_requests and m_busyWorkers
-    std::condition_variable m_requestReady;  // a request was queued
+    mutable std::mutex m_requestLock;        // guards m_requests and the worker counts
+    std::condition_variable m_requestReady;  // a request was queued, or workers are too many
     std::condition_variable m_workersIdle;   // a worker finished a request
     std::deque<PreloadInfo*> m_requests;     // owned until a worker takes one
     int m_busyWorkers = 0;
+    int m_workerCount = 0; // wanted; 0 parses on the main thread
+    int m_liveWorkers = 0; // running; above m_workerCount the extra ones end
+
+    // Pictures a worker decodes or decoded, by full path, until the main thread hands them
+    // to the texture cache (the first request needing one claims it; others wait for it).
+    struct DecodedPicture {
+        bool ready = false;
+        bool ok = false;
+        engine::Image::Buffer buffer;
+    };
+    std::mutex m_decodeLock;              // guards m_decoded
+    std::condition_variable m_decodeDone; // a picture of m_decoded became ready
+    std::map<std::string, DecodedPicture> m_decoded;
 
     std::mutex m_resultLock;                        // guards m_results
     std::deque<PreloadJsonResourceInfo*> m_results; // owned; drained one a frame
 
-    int m_workerCount = 0;              // started by the constructor; 0 parses on the main thread
     std::atomic<int> m_taskCount{0};
 
     // The image batch in flight (main thread).

@@ -1,5 +1,6 @@
 #include "framework/touch/KTProtectedNode.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/Color.h"
@@ -94,18 +95,28 @@ void KTProtectedNode::visitAround(engine::Node* owner, engine::Renderer* rendere
                                   const std::function<void()>& drawSelf)
 {
     owner->sortAllChildren();
-    // A held copy: a child's visit may change the tree.
-    const std::vector<engine::Node*> children = owner->getChildren();
-    for (engine::Node* child : children)
+    // No copy of the list: a child's visit may remove or add children, so each child is
+    // held while it is visited and the walk goes on after it, wherever it now is (at its old
+    // index when it was removed), as the plain node's visit does.
+    const std::vector<engine::Node*>& children = owner->getChildren();
+    auto visitChildAt = [&](size_t index) {
+        engine::Node* child = children[index];
         child->retain();
+        child->visit(renderer, transform, flags);
+        if (index < children.size() && children[index] == child) {
+            ++index;
+        } else {
+            const auto found = std::find(children.begin(), children.end(), child);
+            if (found != children.end()) index = static_cast<size_t>(found - children.begin()) + 1;
+        }
+        child->release();
+        return index;
+    };
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        children[i]->visit(renderer, transform, flags);
-    }
+    while (i < children.size() && children[i]->getLocalZOrder() < 0)
+        i = visitChildAt(i);
     drawSelf();
     if (m_node) m_node->visit(renderer, transform, flags);
-    for (; i < children.size(); ++i)
-        children[i]->visit(renderer, transform, flags);
-    for (engine::Node* child : children)
-        child->release();
+    while (i < children.size())
+        i = visitChildAt(i);
 }

@@ -84,6 +84,10 @@ public:
     void showPageAndHideOther(int page);
     void lazyLoadPage(int page, bool async);
     void setFirstPageLoaded(bool loaded) { m_firstPageLoaded = loaded; }
+    // Off: paging leaves the items' visibility alone (a layout's scroll whose items the page
+    // shows and hides itself).
+    void setLazyLoad(bool lazyLoad) { m_lazyLoad = lazyLoad; }
+    [[nodiscard]] bool isLazyLoad() const { return m_lazyLoad; }
     // Also sets MoveAble to the same value.
     void setIsPageScrollAni(bool animate);
     [[nodiscard]] bool getIsPageScrollAni() const { return m_isPageScrollAni; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -137,6 +139,12 @@ struct AbsenceCase {
     bool newSession;
     bool resumeAdvert;
 };
+
+// Printed by its name in test listings, not as raw bytes.
+[[maybe_unused]] void PrintTo(const AbsenceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SessionRuleTest : public GameApplicationTest,
                         public ::testing::WithParamInterface<AbsenceCase> {};
@@ -299,6 +307,12 @@ struct ScreenCase {
     float scaleWidth;
     float scaleHeight;
 };
+
+// Printed by its name in test listings, not as raw bytes.
+[[maybe_unused]] void PrintTo(const ScreenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ScreenFactorTest : public GameApplicationTest,
                          public ::testing::WithParamInterface<ScreenCase> {};

@@ -13,6 +13,8 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "framework/layout/KTLayerJson.h"
+#include "framework/layout/KTLayerJsonPreload.h"
+#include "game/P011.h"
 #include "tests/app/LoadingTestFixture.h"
 
 namespace {
@@ -62,6 +64,7 @@ TEST_F(LoadingFlowTest, LoadingPictureFollowsTheNextPage)
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     for (int number = 1; number <= 11; ++number) {
         SCOPED_TRACE(number);
+        Loading::s_isLoading = false; // each as if the change before it had ended
         Loading* layer = Loading::gotoScene(static_cast<GameNumber>(number), nullptr);
         ASSERT_NE(layer, nullptr);
         KTLayerJson* layout = layer->getLayout();
@@ -122,19 +125,20 @@ TEST_F(LoadingFlowTest, ClockSetBackDoesNotStretchTheMinimumWait)
     EXPECT_EQ(shownPage(), pageName(2));
 }
 
-// Type 2: every request makes its loading scene and the last one wins. Type 3: a request
-// made while a slide is under way is dropped, and the first page comes.
+// Type 2: a request made while a change runs waits, and follows it once the first page has
+// been handed over: both pages come, in order. Type 3: a request made while a slide is under
+// way is dropped, and the first page comes.
 TEST_F(LoadingFlowTest, TwoQuickRequestsByLoadingType)
 {
     struct Case {
         const char* name;
         int type;
-        bool secondMadeALayer;
         int shown;
+        int secondBuilt;
     };
     const Case cases[] = {
-        {"type 2: the second request wins", Loading::kTypeScene, true, 4},
-        {"type 3: the second request is dropped", Loading::kTypeSlide, false, 3},
+        {"type 2: the second request follows the first", Loading::kTypeScene, 4, 1},
+        {"type 3: the second request is dropped", Loading::kTypeSlide, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,18 +150,91 @@ TEST_F(LoadingFlowTest, TwoQuickRequestsByLoadingType)
 
         EXPECT_NE(Loading::gotoScene(GameNumber::Spa, nullptr), nullptr);
         m_stage->stepFrame();
-        Loading* second = Loading::gotoScene(GameNumber::Makeup, nullptr);
-        EXPECT_EQ(second != nullptr, c.secondMadeALayer);
+        EXPECT_EQ(Loading::gotoScene(GameNumber::Makeup, nullptr), nullptr);
 
-        m_stage->stepSeconds(6.0f);
+        std::vector<std::string> shown;
+        for (int frame = 0; frame < 10 * 60; ++frame) {
+            m_stage->stepFrame();
+            const std::string page = shownPage();
+            if (!page.empty() && (shown.empty() || shown.back() != page)) shown.push_back(page);
+        }
         EXPECT_EQ(shownPage(), pageName(c.shown));
+        EXPECT_EQ(shown.front(), pageName(3));
         EXPECT_EQ(loadingOnStage(), nullptr); // a reveal layer has gone again
         EXPECT_FALSE(Loading::s_isLoading);
-        EXPECT_EQ(builtCount(c.shown), 1);
-        if (!c.secondMadeALayer) {
-            EXPECT_EQ(builtCount(4), 0);
-        }
+        EXPECT_FALSE(Loading::hasWaitingRequest());
+        EXPECT_EQ(builtCount(3), 1);
+        EXPECT_EQ(builtCount(4), c.secondBuilt);
     }
+}
+
+// A change asked for 2.5 s after the previous one (the first loading page is about to hand
+// over) is carried out once the first page has come, never lost to the hand-over.
+TEST_F(LoadingFlowTest, ChangeAskedForDuringTheHandOverFollowsIt)
+{
+    for (float gapSec : {2.2f, 2.5f, 2.8f, 3.2f}) {
+        SCOPED_TRACE(gapSec);
+        m_stage->runScene();
+        m_stage->stepFrame();
+        m_built.clear();
+        Loading::resetRunState();
+
+        ASSERT_NE(Loading::gotoScene(GameNumber::Story, nullptr), nullptr);
+        m_stage->stepSeconds(gapSec);
+        (void)Loading::gotoScene(GameNumber::Menu, nullptr);
+        bool storyShown = false;
+        for (int frame = 0; frame < 10 * 60; ++frame) {
+            m_stage->stepFrame();
+            storyShown = storyShown || shownPage() == pageName(2);
+        }
+        EXPECT_TRUE(storyShown);
+        EXPECT_EQ(shownPage(), pageName(11));
+        EXPECT_EQ(builtCount(2), 1);
+        EXPECT_EQ(builtCount(11), 1);
+        EXPECT_EQ(loadingOnStage(), nullptr);
+        EXPECT_FALSE(Loading::s_isLoading);
+        EXPECT_EQ(Loading::s_shownGameNumber, 11);
+    }
+}
+
+// A registered page whose scene cannot be built: the loading page goes back to the page shown
+// before (rebuilt), and nothing is left swallowing touches; a later change still runs.
+TEST_F(LoadingFlowTest, PageThatCannotBeBuiltLeadsBackToThePageBefore)
+{
+    PLoader::ScopedOverride broken(GameNumber::Spa, [](void*) -> engine::Scene* { return nullptr; },
+                                   nullptr);
+    Loading::s_shownGameNumber = 2;
+    ASSERT_NE(Loading::gotoScene(GameNumber::Spa, nullptr), nullptr);
+    m_stage->stepSeconds(5.0f);
+    EXPECT_EQ(shownPage(), pageName(2));
+    EXPECT_EQ(builtCount(2), 1);
+    EXPECT_EQ(loadingOnStage(), nullptr);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_EQ(Loading::s_lastGameNumber, 2);
+    EXPECT_TRUE(m_stage->logContains("the page cannot be built; back to page 2"));
+
+    // The page shown is the same page that could not be built: the welcome page instead.
+    Loading::s_shownGameNumber = 3;
+    ASSERT_NE(Loading::gotoScene(GameNumber::Spa, nullptr), nullptr);
+    m_stage->stepSeconds(5.0f);
+    EXPECT_EQ(shownPage(), pageName(1));
+
+    ASSERT_NE(Loading::gotoScene(GameNumber::Menu, nullptr), nullptr);
+    m_stage->stepSeconds(5.0f);
+    EXPECT_EQ(shownPage(), pageName(11));
+}
+
+// Not even the welcome page can be built: the loading layer still goes.
+TEST_F(LoadingFlowTest, NoPageAtAllStillRemovesTheLoadingLayer)
+{
+    auto none = [](void*) -> engine::Scene* { return nullptr; };
+    PLoader::ScopedOverride brokenSpa(GameNumber::Spa, none, nullptr);
+    PLoader::ScopedOverride brokenHome(GameNumber::Home, none, nullptr);
+    Loading::s_shownGameNumber = 1;
+    ASSERT_NE(Loading::gotoScene(GameNumber::Spa, nullptr), nullptr);
+    m_stage->stepSeconds(3.0f);
+    EXPECT_EQ(loadingOnStage(), nullptr);
+    EXPECT_FALSE(Loading::s_isLoading);
 }
 
 // Type 3: the picture slides down over the old page in 0.5 s, the scenes switch without a
@@ -260,6 +337,30 @@ TEST_F(LoadingFlowTest, LoadingLayerSwallowsTouches)
     m_stage->stepFrame();
     m_stage->tap({384.0f, 600.0f});
     EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The real select page with its layout missing from the content root: no loading layer is
+// left swallowing touches, and the page shown before comes back.
+TEST_F(LoadingFlowTest, RealPageWhoseLayoutIsMissingLeavesNoLoadingLayer)
+{
+    KTUtils::start(); // the page base's banner asks the bridge for its size
+    PLoader::ScopedOverride select(GameNumber::Menu, P011::createScene, P011::asyncLoadSceneResource);
+    Loading::s_shownGameNumber = 2;
+    ASSERT_NE(Loading::gotoScene(GameNumber::Menu, nullptr), nullptr);
+    // The preloader's workers look for the missing file on their own threads: each frame
+    // waits for them, as the real clock would.
+    for (int frame = 0; frame < 5 * 60; ++frame) {
+        ASSERT_TRUE(KTLayerJsonPreload::getInstance()->waitForWorkers(2000));
+        m_stage->stepFrame();
+    }
+    EXPECT_TRUE(m_stage->logContains("json/selectPage.json"));
+    EXPECT_EQ(loadingOnStage(), nullptr);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_EQ(shownPage(), pageName(2));
 }
 
 } // namespace

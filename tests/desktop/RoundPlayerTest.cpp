@@ -250,7 +250,7 @@ TEST_F(RoundPlayerTest, WaitSceneEndsWhenTheSceneChangesOrWhenTimeIsUp)
     EXPECT_TRUE(reported("line 1: the scene did not change within 2"));
 }
 
-// The script's answers go to the questions in order; a question beyond them is answered "Y".
+// The script's answers go to the questions in order; a question beyond them is answered "N".
 TEST_F(RoundPlayerTest, ScriptedAnswersGoToTheNextQuestions)
 {
     start(540, 960);
@@ -269,7 +269,7 @@ TEST_F(RoundPlayerTest, ScriptedAnswersGoToTheNextQuestions)
 
     ASSERT_TRUE(play("answer N\nanswer Y\nanswer N\ntap 300 300\nwait 0.1\ntap 300 300\nwait 0.1\n"
                      "tap 300 300\nwait 0.1\ntap 300 300\nwait 0.1\n"));
-    EXPECT_EQ(answers, (std::vector<std::string>{"N", "Y", "N", "Y"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"N", "Y", "N", "N"}));
     EXPECT_EQ(m_dialogs.getQueuedAnswerCount(), 0u);
     javaSide.setDialogAnswerer(nullptr);
     KTUtils::resetBridge();
@@ -343,6 +343,30 @@ TEST_F(RoundPlayerTest, PageGoesThroughTheLoadingPageToARegisteredPage)
     Loading::s_isLoading = false;
     Loading::s_lastGameNumber = toInt(GameNumber::Home);
     KTUtils::resetBridge();
+}
+
+} // namespace
+
+namespace {
+
+// A distance from the top counts from below the banner's strip while the hook reports one:
+// the tap lands where the page base puts its corner controls.
+TEST_F(RoundPlayerTest, TopDistanceCountsBelowTheBannerStrip)
+{
+    start(540, 960);
+    std::vector<SeenTouch>* seen = listenForTouches(m_scene);
+    float inset = 0.0f;
+    RoundPlayer::Hooks h = hooks();
+    h.topInset = [&inset] { return inset; };
+    RoundPlayer player(h, m_stage->getDataFolder() + "out");
+    ASSERT_TRUE(player.play(RoundScript::parse("tap L60 T60\n")));
+    inset = 94.0f;
+    ASSERT_TRUE(player.play(RoundScript::parse("tap L60 T60\n")));
+    ASSERT_EQ(seen->size(), 4u);
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    EXPECT_NEAR((*seen)[0].location.x, visible.getMinX() + 60.0f, 1.0f);
+    EXPECT_NEAR((*seen)[0].location.y, visible.getMaxY() - 60.0f, 1.0f);
+    EXPECT_NEAR((*seen)[2].location.y, visible.getMaxY() - 60.0f - 94.0f, 1.0f);
 }
 
 } // namespace

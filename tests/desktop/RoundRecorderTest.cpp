@@ -156,7 +156,7 @@ std::vector<Seen> replay(const std::string& text, int width, int height)
     KTUtils::resetBridge();
     JavaSideStandIn javaSide;
     javaSide.install();
-    MessageBoxDialogs dialogs;   // headless: the script's answers, then "Y"
+    MessageBoxDialogs dialogs;   // headless: the script's answers, then "N"
     dialogs.install(javaSide);
     Watcher watcher(stage.runScene());
     RoundPlayer::Hooks hooks;

@@ -87,6 +87,10 @@ TEST(RoundScript, ReportsBadLinesByNumberAndSkipsThem)
         {"page 2.5", "page number from 1 to 99"},
         {"page spa", "page number from 1 to 99"},
         {"page", "takes 1 argument, got 0"},
+        {"tap T60 100", "'T60' is not a usable number"}, // x counts from the left or right
+        {"tap 100 L60", "'L60' is not a usable number"}, // y from the bottom or top
+        {"tap L 100", "'L' is not a usable number"},
+        {"drag 1 2 3 4 B1", "'B1' is not a usable number"}, // a time has no edge
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -105,7 +109,8 @@ TEST(RoundScript, FormattedCommandsReadBackUnchanged)
 {
     const RoundScript script = RoundScript::parse(
         "wait 0.117\nwaitscene 4\ntap 383.7 12.5\ndrag 0.1 1363 767.9 0 1.25\ndown 1 2\nmove -3.5 4\n"
-        "up 5 6\nback\nmenu\nanswer N\nanswer Y\nshot end\npage 11\n");
+        "up 5 6\nback\nmenu\nanswer N\nanswer Y\nshot end\npage 11\ntap L60 T60.5\n"
+        "drag R10 B0 384 T1 0.5\n");
     ASSERT_TRUE(script.getProblems().empty());
     std::string text;
     for (const auto& command : script.getCommands()) text += RoundScript::format(command) + "\n";
@@ -118,11 +123,36 @@ TEST(RoundScript, FormattedCommandsReadBackUnchanged)
         EXPECT_EQ(a.kind, b.kind);
         EXPECT_EQ(a.from, b.from);
         EXPECT_EQ(a.to, b.to);
+        EXPECT_EQ(a.fromX, b.fromX);
+        EXPECT_EQ(a.fromY, b.fromY);
+        EXPECT_EQ(a.toX, b.toX);
+        EXPECT_EQ(a.toY, b.toY);
         EXPECT_EQ(a.seconds, b.seconds);
         EXPECT_EQ(a.yes, b.yes);
         EXPECT_EQ(a.name, b.name);
         EXPECT_EQ(a.page, b.page);
     }
+}
+
+// An edge distance becomes a design point against that edge of the visible area; a plain
+// number stays the design coordinate.
+TEST(RoundScript, EdgeDistancesCountFromTheVisibleArea)
+{
+    const RoundScript script = RoundScript::parse("tap L60 T60\ntap R10 B150\ntap 384 B-5\n");
+    ASSERT_TRUE(script.getProblems().empty());
+    const auto& c = script.getCommands();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].fromX, RoundScript::Edge::Left);
+    EXPECT_EQ(c[0].fromY, RoundScript::Edge::Top);
+    const engine::Rect tall(77.3f, 0.0f, 613.4f, 1363.0f); // 20:9
+    const engine::Rect tablet(0.0f, 169.5f, 768.0f, 1024.0f);
+    auto at = [&c](size_t i, const engine::Rect& visible) {
+        return RoundScript::resolve(c[i].from, c[i].fromX, c[i].fromY, visible);
+    };
+    EXPECT_EQ(at(0, tall), engine::Vec2(137.3f, 1303.0f));
+    EXPECT_EQ(at(0, tablet), engine::Vec2(60.0f, 1133.5f));
+    EXPECT_EQ(at(1, tall), engine::Vec2(680.7f, 150.0f));
+    EXPECT_EQ(at(2, tablet), engine::Vec2(384.0f, 164.5f));
 }
 
 TEST(RoundScript, AMissingFileIsNotAnEmptyRound)

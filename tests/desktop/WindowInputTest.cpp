@@ -51,7 +51,12 @@ void pushKey(Uint32 type, SDL_Keycode key)
 
 class WindowInputTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        // What an earlier test left queued (a quit, a poll's end marker) is not this test's.
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 };
 
@@ -118,6 +123,40 @@ TEST_F(WindowInputTest, MouseAndKeysReachTheEngineAndTheRecorder)
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(input.pump()) << "closing the window ends the pump";
+}
+
+} // namespace
+
+namespace {
+
+void pushWindowEvent(Uint8 what)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// Minimised or hidden is the background, restored or shown the foreground, each once per
+// change however many events the window sends for it.
+TEST_F(WindowInputTest, WindowOutOfSightIsTheBackground)
+{
+    std::vector<std::string> calls;
+    WindowInput input;
+    input.setLifecycle([&calls] { calls.push_back("background"); },
+                       [&calls] { calls.push_back("foreground"); });
+    pushWindowEvent(SDL_WINDOWEVENT_SHOWN); // at the start: already in front
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+    ASSERT_TRUE(input.pump());
+    EXPECT_TRUE(input.isInBackground());
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    pushWindowEvent(SDL_WINDOWEVENT_SHOWN);
+    pushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+    pushWindowEvent(SDL_WINDOWEVENT_SHOWN);
+    ASSERT_TRUE(input.pump());
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground", "background", "foreground"}));
+    EXPECT_FALSE(input.isInBackground());
 }
 
 } // namespace

@@ -113,3 +113,30 @@ TEST(WindowMode, GameShowsItsFirstPageInTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+// KT_RECORD into a folder that does not exist is refused as the window opens, before the
+// player has played anything that would be lost when it closes.
+TEST(WindowMode, RecordingIntoAMissingFolderStopsAtOnce)
+{
+    if (!haveVirtualDisplay()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    test::TestStage stage(32, 32);
+    std::error_code ec;
+    const auto folder = std::filesystem::path(stage.getDataFolder()) / "window-record";
+    std::filesystem::create_directories(folder, ec);
+    const std::string command = "cd '" + folder.string() + "' && KT_DEMO=1 KT_RECORD=no/such/folder/r.txt " +
+                                "KT_PLAY_SECONDS=30 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
+                                std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream log(folder / "run.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("KT_RECORD=no/such/folder/r.txt cannot be written: the folder no/such/folder does not exist"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("window 432x768 open"), std::string::npos) << text;
+}
+
+} // namespace

@@ -360,3 +360,39 @@ TEST_F(P002StoryTest, LeavingReportsTheTimeOnThePage)
 }
 
 } // namespace
+
+// No spa page yet (or one that cannot be shown): the story's last line leaves the page as it
+// was, with the box back and the skip button up, and the next touch is handled again.
+TEST_F(P002StoryTest, LastLineWithoutANextPageLeavesThePageUsable)
+{
+    PLoader::ScopedOverride noSpa(GameNumber::Spa, PLoader::CreateSceneFunction(),
+                                  PLoader::AsyncLoadFunction());
+    enterStory();
+    openBox();
+    TextBoxDialog* box = m_page->getTextBox();
+    for (int line = 0; line < 6; ++line) {
+        m_stage->stepSeconds(0.6f);
+        tapBox();
+    }
+    ASSERT_EQ(box->getCurrentKey(), "story_006");
+    m_stage->clearLog();
+    m_stage->stepSeconds(0.6f);
+    tapBox();
+    EXPECT_TRUE(m_stage->logContains("no page registered for 3"));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(m_page->getNextButton()->isVisible());
+    EXPECT_FALSE(storedFlag(P002::kFirstEnterKey, true)); // the story counts as told
+    EXPECT_TRUE(nextPages().empty());
+    EXPECT_FALSE(Loading::s_isLoading);
+
+    // A touch after it is handled: the box asks again, and so does the skip button.
+    m_stage->clearLog();
+    m_stage->stepSeconds(0.6f);
+    tapBox();
+    EXPECT_TRUE(m_stage->logContains("no page registered for 3"));
+    m_stage->clearLog();
+    m_stage->stepSeconds(0.6f);
+    tapNode(m_page->getNextButton());
+    EXPECT_TRUE(m_stage->logContains("no page registered for 3"));
+    EXPECT_TRUE(box->isVisible());
+}

@@ -305,3 +305,39 @@ TEST_F(SpaPageFixture, AFlowerClickedShowsItsPetalsAndTheSteamerBecomesTheHint)
 }
 
 } // namespace spatest
+
+namespace spatest {
+
+// A player does not wait for a picked tool to finish rising out of the menu: the finger moves
+// on at once, and the tool still ends under the finger (with its offset) as after a still lift.
+TEST_F(SpaPageFixture, AFingerMovingWhileTheToolLiftsKeepsTheToolUnderIt)
+{
+    showMenuPage(7);
+    KTSprite* tweezers = tool(7, "tweezers");
+    ASSERT_NE(tweezers, nullptr);
+    const engine::Vec2 from = centreOf(tweezers);
+
+    m_stage->touchDown(from);
+    m_stage->stepSeconds(0.45f);
+    const engine::Vec2 stillReach = centreOf(tweezers) - from;
+    m_stage->touchUp(from);
+    m_stage->stepSeconds(1.0f);
+    ASSERT_LT(centreOf(tweezers).distance(from), 1.0f);
+
+    m_stage->touchDown(from);
+    m_stage->stepSeconds(0.25f);
+    const engine::Vec2 target = from + engine::Vec2(0.0f, 300.0f);
+    engine::Vec2 finger = from;
+    for (int i = 1; i <= 6; ++i) {
+        finger = from + (target - from) * (static_cast<float>(i) / 6.0f);
+        m_stage->touchMove(finger);
+        m_stage->stepSeconds(0.05f);
+    }
+    m_stage->stepSeconds(0.2f);
+    const engine::Vec2 reach = centreOf(tweezers) - finger;
+    EXPECT_NEAR(reach.x, stillReach.x, 2.0f);
+    EXPECT_NEAR(reach.y, stillReach.y, 2.0f);
+    m_stage->touchUp(finger);
+}
+
+} // namespace spatest

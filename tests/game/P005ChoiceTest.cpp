@@ -279,3 +279,27 @@ TEST_F(P005ChoiceTest, SnapshotHidesTheVisibleBoxUntilItCloses)
 }
 
 } // namespace
+
+// The pages after the choice are not there: the answer leaves the player on the choice page,
+// the question comes back once the answered one has closed, and the menu (home) is shown.
+TEST_F(P005ChoiceTest, AnswerWithoutItsPageBringsTheChoiceBack)
+{
+    PLoader::ScopedOverride noRoom(GameNumber::MagicRoom, PLoader::CreateSceneFunction(),
+                                   PLoader::AsyncLoadFunction());
+    storeFlag(P005::kChoiseStoryHappenedKey, true);
+    storeFlag(P005::kChoiseFirstEnterKey, false);
+    P005::s_isFirstRunInGame = false;
+    enterChoice(0);
+    PromptDialog* first = m_page->getPrompt();
+    answer(true);
+    EXPECT_TRUE(nextPages().empty());
+    m_stage->stepSeconds(1.0f);
+    PromptDialog* again = m_page->getPrompt();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->getParent(), m_page);
+    EXPECT_TRUE(m_page->getPopupMenu()->isVisible());
+    answer(false); // the mermaid's page is there
+    ASSERT_EQ(nextPages().size(), 1u);
+    EXPECT_EQ(nextPages()[0].number, toInt(GameNumber::DressMermaid));
+}

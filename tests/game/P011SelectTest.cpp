@@ -205,3 +205,35 @@ TEST_F(P011Select, EnteringForgetsTheFriend)
 
 } // namespace
 } // namespace pbase_test
+
+namespace pbase_test {
+namespace {
+
+// An entry whose page is not there: the select page stays, every entry takes touches and
+// bobs again, and another entry then leads on.
+TEST_F(P011Select, EntriesEnabledAgainAfterAFailedChange)
+{
+    PLoader::ScopedOverride noSpa(GameNumber::Spa, PLoader::CreateSceneFunction(),
+                                  PLoader::AsyncLoadFunction());
+    P011* page = showSelect();
+    ASSERT_NE(page, nullptr);
+    KTButton* spa = page->getEntry("spa01");
+    KTButton* story = page->getEntry("story01");
+    ASSERT_NE(spa, nullptr);
+    ASSERT_NE(story, nullptr);
+    m_stage->tap(centreOf(spa));
+    m_stage->stepSeconds(1.2f);
+    EXPECT_TRUE(m_built.empty());
+    EXPECT_TRUE(m_stage->logContains("no page registered for 3"));
+    EXPECT_TRUE(spa->isEnabled());
+    EXPECT_TRUE(story->isEnabled());
+    EXPECT_GT(spa->getNumberOfRunningActions(), 0u);
+
+    m_stage->tap(centreOf(story));
+    m_stage->stepSeconds(1.2f);
+    ASSERT_EQ(m_built.size(), 1u);
+    EXPECT_EQ(m_built[0].number, toInt(GameNumber::Story));
+}
+
+} // namespace
+} // namespace pbase_test

@@ -50,9 +50,9 @@ TEST_F(StoryDialogueTest, ShowLineChangesTextHintAndVoiceOnlyWhenTheLineIsShown)
         {"left speaker with a voice",
          {"a", "08_ui/07_story/story_002.png", "story_002", TextBoxDialog::kSpeakerLeft, 6.0f, "Story:story_002"},
          "story_002", "Story:story_002", true},
-        {"right speaker without a portrait: nothing changes, nothing plays",
+        {"right speaker without a portrait: told as the narrator's line, so the talk goes on",
          {"b", "08_ui/07_story/story_003.png", "story_003", TextBoxDialog::kSpeakerRight, 8.0f, "Story:story_003"},
-         "story_002", nullptr, false},
+         "story_003", "Story:story_003", true},
         {"silent narrator without a hint",
          {"c", "08_ui/07_story/story_001_002.png", "story_001", TextBoxDialog::kSpeakerNone, -1.0f, nullptr},
          "story_001", nullptr, false},
@@ -80,6 +80,28 @@ TEST_F(StoryDialogueTest, ShowLineChangesTextHintAndVoiceOnlyWhenTheLineIsShown)
     }
     // The speaking portrait took its variant.
     EXPECT_EQ(m_box->getLeftPeople()->getSpriteFileName(), "01_character/portraiture/girl_01.png");
+}
+
+// The missing portrait's line: one log line, the text in the narrator's place, no portrait;
+// the box itself still refuses a speaker it has no picture for.
+TEST_F(StoryDialogueTest, LineOfASpeakerWithoutPortraitIsToldWithoutIt)
+{
+    m_stage->clearLog();
+    const StoryDialogue::Line line = {"x", "08_ui/07_story/story_003.png", "story_003",
+                                      TextBoxDialog::kSpeakerRight, 8.0f, nullptr};
+    (void)StoryDialogue::showLine(m_box, line);
+    EXPECT_EQ(m_box->getCurrentKey(), "story_003");
+    EXPECT_EQ(m_box->getSpeaker(), TextBoxDialog::kSpeakerNone);
+    EXPECT_FALSE(m_box->getLeftPeople()->isVisible());
+    EXPECT_NEAR(m_box->getTextSprite()->getPositionX(), m_box->getContentSize().width / 2.0f, 0.01f);
+    int lines = 0;
+    for (const std::string& logged : m_stage->logLines())
+        lines += logged.find("story_003") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+
+    EXPECT_FALSE(m_box->updateText("08_ui/07_story/story_004.png", "story_004",
+                                   TextBoxDialog::kSpeakerRight));
+    EXPECT_EQ(m_box->getCurrentKey(), "story_003");
 }
 
 TEST_F(StoryDialogueTest, FindLineMatchesTheTouchedKeyOnly)

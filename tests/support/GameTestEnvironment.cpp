@@ -53,8 +53,7 @@ void GameTestEnvironment::stop(const std::function<void()>& afterScenes)
 void GameTestEnvironment::resetLoading(int loadingType)
 {
     Loading::s_loadingType = loadingType;
-    Loading::s_isLoading = false;
-    Loading::s_lastGameNumber = toInt(GameNumber::Home);
+    Loading::resetRunState();
 }
 
 } // namespace test

@@ -8,6 +8,7 @@
 #include "bridge/JavaTransportCodes.h"
 #include "bridge/KTUtils.h"
 #include "engine/base/Color.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
@@ -233,7 +234,12 @@ TEST_F(QNSnapshotLayerTest, NothingToShowLeavesTheLayerHidden)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::error_code ignored;
-        if (!c.withFrame) std::filesystem::remove(m_root / "snapshotBg.png", ignored);
+        if (!c.withFrame) {
+            // Removed behind the program's back after earlier cases found it: the files'
+            // look-ups are told, as after any such change.
+            std::filesystem::remove(m_root / "snapshotBg.png", ignored);
+            engine::FileUtils::getInstance()->purgeCachedEntries();
+        }
         QNSnapshotLayer* layer = addLayer(3);
         if (c.file) {
             layer->snapShow(c.file, true);

@@ -274,6 +274,29 @@ TEST_F(DirectorTest, AReplacementAskedForDuringAFadeWaitsForItsEnd)
                           "last enter-finished"}));
 }
 
+// A hand-over: a fade asked for while another waits its turn (or runs) is carried out after
+// it, never dropped; the waiting fades enter one after the other, in the order asked for.
+TEST_F(DirectorTest, FadesAskedForWhileAnotherWaitsRunInTurn)
+{
+    Lines& log = makeLog();
+    director()->runWithScene(RecordingScene::create("old", &log));
+    stepFrames(1);
+    director()->replaceScene(TransitionFade::create(0.3f, RecordingScene::create("first", &log)));
+    director()->replaceScene(TransitionFade::create(0.3f, RecordingScene::create("second", &log)));
+    EXPECT_EQ(director()->getPendingSceneCount(), 2u);
+    EXPECT_GT(framesUntil(log, "first enter-finished"), 0);
+    EXPECT_FALSE(contains(log, "second enter"));
+    EXPECT_TRUE(director()->isInTransition());
+
+    // A third asked for during the second fade follows it.
+    stepFrames(3);
+    director()->replaceScene(TransitionFade::create(0.3f, RecordingScene::create("third", &log)));
+    EXPECT_GT(framesUntil(log, "second enter-finished"), 0);
+    EXPECT_GT(framesUntil(log, "third enter-finished"), 0);
+    EXPECT_EQ(director()->getPendingSceneCount(), 0u);
+    EXPECT_FALSE(director()->isInTransition());
+}
+
 TEST_F(DirectorTest, AskingDuringAFadeForTheSceneItBringsInKeepsThatScene)
 {
     Lines& log = makeLog();

@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 
 #include "tests/engine/event/EventTestStage.h"
@@ -137,6 +138,58 @@ TEST_F(TouchDispatchOrder, OrderFollowsTheTreeAsItIsAtTheTouch)
     a->setLocalZOrder(3);
     down(2);
     EXPECT_EQ(takeLog(), (Log{"a:began", "b:began"}));
+}
+
+// The order is worked out once and kept until the tree or the listeners change: each kind of
+// change between two touches must be seen by the second one, and a touch after nothing
+// changed gets the same order again.
+TEST_F(TouchDispatchOrder, EveryKindOfTreeChangeReordersTheNextTouch)
+{
+    engine::Node* a = addNode("a");
+    engine::Node* b = addNode("b");
+    engine::Node* holder = addNode("holder", nullptr, -2);
+    listenOnNode(a);
+    listenOnNode(b);
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        Log asked;
+    };
+    engine::Node* c = nullptr;
+    const Step steps[] = {
+        {"nothing", [] {}, {"b:began", "a:began"}},
+        {"nothing again", [] {}, {"b:began", "a:began"}},
+        {"local z", [&] { a->setLocalZOrder(3); }, {"a:began", "b:began"}},
+        {"global z", [&] { b->setGlobalZOrder(1.0f); }, {"b:began", "a:began"}},
+        {"global z back", [&] { b->setGlobalZOrder(0.0f); }, {"a:began", "b:began"}},
+        {"moved under a node behind",
+         [&] {
+             a->retain();
+             a->removeFromParent();
+             holder->addChild(a);
+             a->release();
+         },
+         {"b:began", "a:began"}},
+        {"a new node in front",
+         [&] {
+             c = addNode("c", nullptr, 5);
+             listenOnNode(c);
+         },
+         {"c:began", "b:began", "a:began"}},
+        {"the holder brought to the front",
+         [&] { holder->setLocalZOrder(9); },
+         {"a:began", "c:began", "b:began"}},
+        {"removed", [&] { c->removeFromParent(); }, {"a:began", "b:began"}},
+    };
+    int finger = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        down(finger);
+        EXPECT_EQ(takeLog(), step.asked);
+        up(finger++);
+        (void)takeLog();
+    }
 }
 
 struct SwallowCase {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -109,6 +110,74 @@ TEST_F(FileUtilsTest, ResolvedPathsFollowChangesOfSearchPathsAndFiles)
     m_files->setContentRoot(m_root.at("zh-cn"));
     EXPECT_EQ(m_files->getStringFromFile("only-zh.png"), "zh only");
     EXPECT_FALSE(m_files->isFileExist("only-root.png"));
+}
+
+// A name found once is answered from memory; each way of asking about it after the file
+// went away behind the program's back must see it gone: the override file removed falls
+// back to the root's, the only file removed is absent, and no log line calls it a fault.
+TEST_F(FileUtilsTest, ARemovedFileIsNotReportedPresentAfterItWasFoundOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(FileUtils*, const std::string&)> ask; // what the caller sees
+        const char* withRootFile;   // the answer with the root's file left
+        const char* withoutAnyFile; // the answer once both are gone
+    };
+    const Case cases[] = {
+        {"isFileExist",
+         [](FileUtils* f, const std::string& n) {
+             return std::string(f->isFileExist(n) ? "yes" : "no");
+         },
+         "yes", "no"},
+        {"readText",
+         [](FileUtils* f, const std::string& n) {
+             std::string t = "none";
+             (void)f->readText(n, t);
+             return t;
+         },
+         "root b", "none"},
+        {"getDataFromFile",
+         [](FileUtils* f, const std::string& n) {
+             auto d = f->getDataFromFile(n);
+             return std::string(d.begin(), d.end());
+         },
+         "root b", ""},
+        {"getFileSize",
+         [](FileUtils* f, const std::string& n) { return std::to_string(f->getFileSize(n)); }, "6",
+         "-1"},
+        {"getValueMapFromFile",
+         [](FileUtils* f, const std::string& n) {
+             return std::to_string(f->getValueMapFromFile(n).size());
+         },
+         "0", "0"},
+    };
+    m_files->setSearchPaths({"zh-cn/"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_root.write("zh-cn/sub/b.txt", "zh b");
+        m_root.write("sub/b.txt", "root b");
+        ASSERT_EQ(m_files->fullPathForFilename("sub/b.txt"), m_root.at("zh-cn/sub/b.txt"));
+
+        std::filesystem::remove(m_root.at("zh-cn/sub/b.txt"));
+        EXPECT_EQ(c.ask(m_files, "sub/b.txt"), c.withRootFile);
+        EXPECT_EQ(m_files->fullPathForFilename("sub/b.txt"), m_root.at("sub/b.txt"));
+
+        std::filesystem::remove(m_root.at("sub/b.txt"));
+        LogCapture log;
+        EXPECT_EQ(c.ask(m_files, "sub/b.txt"), c.withoutAnyFile);
+        EXPECT_EQ(m_files->fullPathForFilename("sub/b.txt"), "");
+        EXPECT_FALSE(m_files->isFileExist("sub/b.txt"));
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find("cannot open"), std::string::npos) << line;
+    }
+
+    // copyFile takes the file that is there now.
+    m_root.write("zh-cn/sub/b.txt", "zh b");
+    m_root.write("sub/b.txt", "root b");
+    ASSERT_EQ(m_files->getStringFromFile("sub/b.txt"), "zh b");
+    std::filesystem::remove(m_root.at("zh-cn/sub/b.txt"));
+    ASSERT_TRUE(m_files->copyFile("sub/b.txt", m_root.at("copy.txt")));
+    EXPECT_EQ(TempFolder::read(m_root.at("copy.txt")), "root b");
 }
 
 TEST_F(FileUtilsTest, AbsoluteNamesPassThroughTheSearch)

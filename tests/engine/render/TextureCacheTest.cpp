@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -143,6 +144,50 @@ TEST_F(TextureCacheTest, RemovingDropsOnlyWhatIsAskedOrUnused)
     EXPECT_EQ(cache->getTextureCount(), 0u);
     EXPECT_EQ(red->getReferenceCount(), 1u);
     red->release();
+}
+
+// Other threads ask whether a key is cached (the preloader's workers, before decoding a
+// picture themselves): the answer follows every way a key comes and goes, and a picture
+// decoded elsewhere becomes the key's texture only when the key holds none.
+TEST_F(TextureCacheTest, KeysSeenFromOtherThreadsFollowTheCacheAndDecodedPicturesFillIt)
+{
+    TextureCache* cache = TextureCache::getInstance();
+    const std::string red = fullPath("pics/red.png");
+    const std::string blue = fullPath("pics/blue.png");
+    const auto seen = [cache](const std::string& key) {
+        bool answer = false;
+        std::thread([&] { answer = cache->isCachedFromAnyThread(key); }).join();
+        return answer;
+    };
+    EXPECT_FALSE(seen(red));
+    Texture2D* loaded = cache->addImage("pics/red.png");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(seen(red));
+    EXPECT_FALSE(seen("pics/red.png")) << "keys are full paths";
+
+    Image::Buffer decoded;
+    std::string error;
+    ASSERT_TRUE(Image::decodeFile(red, true, decoded, error)) << error;
+    EXPECT_EQ(cache->addDecodedImage(red, std::move(decoded)), loaded)
+        << "a cached key keeps its texture";
+
+    ASSERT_TRUE(Image::decodeFile(blue, true, decoded, error)) << error;
+    Texture2D* made = cache->addDecodedImage(blue, std::move(decoded));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(cache->addImage("pics/blue.png"), made);
+    EXPECT_TRUE(seen(blue));
+    EXPECT_EQ(cache->addDecodedImage(fullPath("pics/none.png"), Image::Buffer{}), nullptr);
+    EXPECT_FALSE(seen(fullPath("pics/none.png")));
+
+    cache->removeTextureForKey(red);
+    EXPECT_FALSE(seen(red));
+    EXPECT_TRUE(seen(blue));
+    AutoreleasePool::getInstance()->clear();
+    cache->removeUnusedTextures();
+    EXPECT_FALSE(seen(blue));
+    cache->addImage("pics/red.png");
+    cache->removeAllTextures();
+    EXPECT_FALSE(seen(red));
 }
 
 TEST_F(TextureCacheTest, AsyncLoadEndsInOneSuccessOnTheMainThreadAndJoinsRequests)

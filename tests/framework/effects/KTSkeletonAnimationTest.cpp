@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct PlayCase {
     float seconds;
     int completes;
 };
+
+// Printed by its name in test listings, not as raw bytes.
+[[maybe_unused]] void PrintTo(const PlayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class KTSkeletonAnimationPlayTest : public SkeletonAnimationFixture,
                                     public ::testing::WithParamInterface<PlayCase> {};
@@ -145,6 +152,12 @@ struct FadeCase {
     float duration;
     int halfway; // opacity after half the time
 };
+
+// Printed by its name in test listings, not as raw bytes.
+[[maybe_unused]] void PrintTo(const FadeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class KTSkeletonAnimationFadeTest : public SkeletonAnimationFixture,
                                     public ::testing::WithParamInterface<FadeCase> {};

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,12 @@ struct BadFiles {
     const char* atlas; // file name in the test folder
     const char* logText;
 };
+
+// Printed by its name in test listings, not as raw bytes.
+[[maybe_unused]] void PrintTo(const BadFiles& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class KTSkeletonDataCacheFailureTest : public SkeletonAnimationFixture,
                                        public ::testing::WithParamInterface<BadFiles> {};

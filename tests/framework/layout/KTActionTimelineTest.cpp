@@ -412,3 +412,48 @@ TEST_F(KTTimeline, NestedTimelineIsCutToTheParentsRemainingFrames)
 }
 
 } // namespace
+
+namespace {
+
+// A looping parent reaches its nested keyframe at every pass: after ten passes the nested
+// layout runs one nested timeline, the one started last, not ten.
+TEST_F(KTTimeline, LoopingParentKeepsOneNestedTimeline)
+{
+    KTLayer* nestedLayout = KTLayer::create();
+    nestedLayout->setAnimationActionTag(9);
+    m_layer->addChild(nestedLayout);
+    KTActionTimeline* nestedTimeline = KTActionTimeline::create();
+    keep(nestedTimeline);
+    nestedTimeline->setDuration(60);
+    KTActionTimeline::setNestedLayoutResolver([&](Node* node, KTActionTimeline** timeline) {
+        if (node != nestedLayout) return false;
+        *timeline = nestedTimeline;
+        return true;
+    });
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    const Case cases[] = {{"looping nested", "LoopAction"}, {"nested once", "NoLoopAction"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string(R"({"Animation": {"Duration": 20, "Timelines": [
+          {"ActionTag": 9, "Property": "ActionValue", "Frames": [
+            {"FrameIndex": 5, "InnerActionType": ")") + c.type +
+                                 R"(", "CurrentAniamtionName": "-- ALL --"}]}]}})";
+        const rapidjson::Document doc = parse(text.c_str());
+        KTActionTimeline* parent = KTActionTimeline::createActionTimeline(doc);
+        ASSERT_NE(parent, nullptr);
+        keep(parent);
+        m_layer->runAction(parent);
+        parent->gotoFrameAndPlay(0, true);
+        for (int pass = 1; pass <= 10; ++pass) {
+            m_stage->stepFrames(20);
+            EXPECT_EQ(nestedLayout->getNumberOfRunningActions(), 1u) << "pass " << pass;
+        }
+        m_layer->stopAction(parent);
+        nestedLayout->stopAllActions();
+    }
+}
+
+} // namespace

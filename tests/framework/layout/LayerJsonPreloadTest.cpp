@@ -303,6 +303,43 @@ TEST_F(PreloadTest, TaskCountFollowsTheRequestsTakenByTheMainThread)
     EXPECT_EQ(m_completes.size(), 4u);
 }
 
+// The worker count is a setting: with none (parsed on the main thread), one, the most, and
+// changed while requests are queued, every request still ends in one callback and one
+// complete notification, and the count reads back as set (clamped to its range).
+TEST_F(PreloadTest, EveryWorkerCountFinishesEveryRequest)
+{
+    writePicture("pics/p0.png");
+    for (int i = 0; i < 6; ++i)
+        writeFile("json/w" + std::to_string(i) + ".json", layout2(sprite("pics/p0.png")));
+    struct Case {
+        int set;
+        int expected;
+        int changedTo; // while the requests are queued; -1 leaves it
+    };
+    const Case cases[] = {{0, 0, -1}, {1, 1, -1}, {99, KTLayerJsonPreload::kMaxWorkerCount, -1},
+                          {-3, 0, 2}, {2, 2, 0},  {3, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        preload()->setWorkerCount(c.set);
+        EXPECT_EQ(preload()->getWorkerCount(), c.expected);
+        m_starts.clear();
+        m_completes.clear();
+        int callbacks = 0;
+        std::array<int, 6> tokens{};
+        for (int i = 0; i < 6; ++i) {
+            preload()->asyncPreload("json/w" + std::to_string(i) + ".json", &tokens[i],
+                                    [&callbacks](const std::string&, void*) { ++callbacks; });
+        }
+        if (c.changedTo >= 0) preload()->setWorkerCount(c.changedTo);
+        ASSERT_TRUE(
+            runUntil([&] { return callbacks == 6 && preload()->getTaskCount() == 0; }, 2000));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(countOf(m_completes, &tokens[i]), 1);
+    }
+    preload()->setWorkerCount(KTLayerJsonPreload::kDefaultWorkerCount);
+    EXPECT_EQ(preload()->getWorkerCount(), KTLayerJsonPreload::kDefaultWorkerCount);
+}
+
 // 200 requests over 20 layouts that share pictures, skeletons and nested layouts: every
 // request ends in exactly one callback and one complete notification, and each skeleton
 // file is parsed once although many skeleton stages ask for it.

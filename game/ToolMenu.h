@@ -1,0 +1,96 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+namespace engine {
+class Node;
+class ParticleSystem;
+} // namespace engine
+
+class KTButton;
+class KTHScrollLayer;
+class KTLayer;
+class KTLayerJson;
+class KTSprite;
+class KTTrackBar;
+
+// The paged tool menu of the face-care pages (spa and makeup): a layer at the bottom of the
+// screen with the bottom bar, a horizontal scroll layer whose items are the numbered tool
+// page layouts (one page each in a slot the visible width wide and 158 high, not clipped,
+// the layout centred in it) and a track bar that shows the page. The page that owns it hooks the scroll layer's callbacks.
+class ToolMenu {
+public:
+    static constexpr float kMenuHeight = 158.0f;
+    static constexpr float kPageWidth = 768.0f; // the width the tool pages are drawn in
+    static constexpr const char* kBottomBarFile = "base/bottomBar001.png";
+    static constexpr const char* kLayerName = "scroll_menu_layer";
+
+    // The layout file of tool page `page` (from 1): `prefix`, three digits, ".json".
+    [[nodiscard]] static std::string pageFile(const char* prefix, int page);
+
+    // Builds the menu in `owner` at `zOrder`, at the visible origin, with `pageCount` pages
+    // read from `prefix`. A page that cannot be read keeps its slot empty (null in
+    // getPages()), so the pages keep their numbers. With `startAtMin` the scroll layer
+    // starts at its minimum position (the first visit's slide-in begins there).
+    bool build(engine::Node* owner, int zOrder, const char* prefix, int pageCount,
+               const engine::Vec2& visibleOrigin, const engine::Size& visibleSize,
+               bool startAtMin);
+
+    [[nodiscard]] KTLayer* getLayer() const { return m_layer; }
+    [[nodiscard]] KTHScrollLayer* getScrollLayer() const { return m_scrollLayer; }
+    [[nodiscard]] KTTrackBar* getTrackBar() const { return m_trackBar; }
+    [[nodiscard]] const std::vector<KTLayerJson*>& getPages() const { return m_pages; }
+    // The layout of page `page` (from 0), or null.
+    [[nodiscard]] KTLayerJson* getPage(int page) const;
+
+private:
+    KTLayer* m_layer = nullptr;          // child of the owner
+    KTHScrollLayer* m_scrollLayer = nullptr;
+    KTTrackBar* m_trackBar = nullptr;
+    std::vector<KTLayerJson*> m_pages;   // owned by the scroll layer's items
+};
+
+// The hint on the next button while the menu shows its last page: a child node of the button
+// with a star particle, moving for ever along the first curve of "bezier/arrow.plist".
+// Without a usable curve there is no hint (the page still works).
+class ArrowHint {
+public:
+    static constexpr const char* kCurveFile = "bezier/arrow.plist";
+    static constexpr const char* kParticleFile = "particles/show_star2.plist";
+
+    // Runs the hint when `shown`, else stops it; the node is made on the first call.
+    void update(KTButton* nextButton, const char* nodeName, bool shown);
+    [[nodiscard]] engine::Node* getNode() const { return m_node; }
+
+private:
+    engine::Node* m_node = nullptr; // child of the next button
+    engine::ParticleSystem* m_particle = nullptr;
+};
+
+// The small pieces every tool of a tool page gets.
+namespace ToolParts {
+
+// The mode of a tool's user string ("mode:sub:sub") and its sub-modes, in order.
+struct UserModes {
+    std::string mode;
+    std::vector<std::string> subModes;
+    [[nodiscard]] const std::string& subMode(size_t index) const;
+    [[nodiscard]] bool hasSubMode(const std::string& name) const;
+};
+[[nodiscard]] UserModes splitUserString(const std::string& userString);
+
+// An invisible child "draw" of `tool` at `at` (node space): where the tool paints.
+engine::Node* addDrawPoint(KTSprite* tool, const engine::Vec2& at);
+
+// A stopped particle of `file` in `layout`, following `target` (or a new child of `tool`
+// at `at` when there is no target or `at` is not zero).
+engine::ParticleSystem* addParticle(KTLayerJson* layout, KTSprite* tool, engine::Node* target,
+                                    const char* file, const engine::Vec2& at);
+
+// Up `height` and back, `seconds` each way.
+void jump(engine::Node* node, float height = 20.0f, float seconds = 0.3f);
+
+} // namespace ToolParts

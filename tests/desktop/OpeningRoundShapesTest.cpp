@@ -1,0 +1,243 @@
+// The committed round played in the game itself at the common phone and tablet shapes: at
+// every shape its touches reach the nodes they are meant for (the page after the play
+// button, the speech box's next lines, the popup menu, the choice's answer) and no speech
+// text leaves the screen.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/GameApplication.h"
+#include "app/Loading.h"
+#include "desktop/FirstScene.h"
+#include "desktop/JavaSideStandIn.h"
+#include "desktop/MessageBoxDialogs.h"
+#include "desktop/RoundPlayer.h"
+#include "desktop/RoundScript.h"
+#include "desktop/RunOptions.h"
+#include "engine/director/Director.h"
+#include "engine/render/TextureCache.h"
+#include "framework/layout/KTLayerJsonPreload.h"
+#include "engine/scene/Scene.h"
+#include "framework/touch/KTSprite.h"
+#include "game/P001.h"
+#include "game/P002.h"
+#include "game/P005.h"
+#include "game/P011.h"
+#include "game/PBase.h"
+#include "game/PromptDialog.h"
+#include "game/TextBoxDialog.h"
+#include "tests/support/GameTestEnvironment.h"
+#include "tests/support/TestStage.h"
+#include "widgets/QNModalDialog.h"
+#include "widgets/QNPopupMenu.h"
+
+namespace {
+
+struct Shape {
+    const char* name;
+    int width;
+    int height;
+};
+
+// Printed by its name in test listings, not as raw bytes.
+[[maybe_unused]] void PrintTo(const Shape& c, std::ostream* out)
+{
+    *out << c.name << " (" << c.width << "x" << c.height << ")";
+}
+
+constexpr Shape kShapes[] = {
+    {"16:9", 1080, 1920}, {"18:9", 1080, 2160},       {"19.5:9", 1080, 2340},
+    {"20:9", 1080, 2400}, {"4:3 tablet", 1536, 2048}, {"the headless default", 540, 960},
+};
+
+template <class T> T* findInTree(engine::Node* node)
+{
+    if (!node) return nullptr;
+    if (auto* found = dynamic_cast<T*>(node)) return found;
+    for (engine::Node* child : node->getChildren()) {
+        if (T* found = findInTree<T>(child)) return found;
+    }
+    return nullptr;
+}
+
+engine::Node* runningPage()
+{
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene ? scene : nullptr;
+}
+
+// The sections of the committed round that play the opening pages (welcome, story, select,
+// choice). The other pages' sections are left out, each replaced by the time its page takes to
+// come: their touches are written in plain design units for a 16:9 screen, while those pages
+// stand on the visible origin, so on other shapes they land beside their nodes. Each page owns
+// its part of the round.
+std::string openingRound()
+{
+    static const char* const kOpening[] = {
+        "the splash",
+        "the welcome page",
+        "the play button",
+        "the story",
+        "pages no touch reaches yet",
+        "the choice page",
+        "the select page's dress-up entry",
+    };
+    std::ifstream file(std::string(KT_SOURCE_DIR) + "/" + RunOptions::kDefaultRound);
+    std::string text;
+    std::string line;
+    bool kept = true;
+    bool dropped = false; // a section left out since the last one kept
+    while (std::getline(file, line)) {
+        if (line.rfind("# ---- ", 0) == 0) {
+            kept = false;
+            for (const char* heading : kOpening) {
+                if (line.rfind(std::string("# ---- ") + heading, 0) == 0) kept = true;
+            }
+            if (kept && dropped) text += "waitscene 8\nwaitscene 8\nwait 1\n";
+            dropped = !kept;
+        }
+        if (kept) text += line + "\n";
+    }
+    return text;
+}
+
+class OpeningRoundShapes : public ::testing::TestWithParam<Shape> {
+protected:
+    void SetUp() override
+    {
+        const Shape shape = GetParam();
+        m_stage = m_game.start(shape.width, shape.height);
+        PBase::resetRunState();
+        P005::s_isFirstRunInGame = true;
+        test::GameTestEnvironment::resetLoading(Loading::kTypeScene);
+        m_dialogs.install(*m_game.java());
+        GameApplication::setFirstSceneFactory(firstSceneFactory());
+        ASSERT_TRUE(m_app.applicationDidFinishLaunching());
+    }
+
+    void TearDown() override
+    {
+        m_game.java()->setDialogAnswerer(nullptr);
+        GameApplication::setFirstSceneFactory(nullptr);
+        m_game.stop([] {
+            PBase::resetRunState();
+            P005::s_isFirstRunInGame = true;
+        });
+    }
+
+    // What the round has reached when it takes the shot of this name.
+    void lookAt(const std::string& shot)
+    {
+        SCOPED_TRACE(shot);
+        m_shots.push_back(shot);
+        engine::Node* scene = runningPage();
+        ASSERT_NE(scene, nullptr);
+        expectSpeechInsideTheScreen(scene);
+        if (shot == "02-welcome") {
+            EXPECT_NE(findInTree<P001>(scene), nullptr);
+        } else if (shot == "03-loading") {
+            EXPECT_NE(findInTree<Loading>(scene), nullptr) << "the play button was not reached";
+        } else if (shot == "06-story-dialogue") {
+            expectLine<P002>(scene, "story_002");
+        } else if (shot == "07-select") {
+            EXPECT_NE(findInTree<P011>(scene), nullptr);
+        } else if (shot == "08-select-menu") {
+            auto* page = findInTree<P011>(scene);
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(page->getPopupMenu(), nullptr);
+            EXPECT_TRUE(page->getPopupMenu()->isOpened()) << "the menu button was not reached";
+        } else if (shot == "10-choice-dialogue") {
+            expectLine<P005>(scene, "story_010");
+        } else if (shot == "11-choice-prompt") {
+            auto* page = findInTree<P005>(scene);
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(page->getPrompt(), nullptr) << "the dress-up entry was not reached";
+            EXPECT_TRUE(page->getPrompt()->getDialog()->isShown());
+        }
+    }
+
+    // The page's speech box shows the line of `key`: the touches of the box were taken.
+    template <class Page> void expectLine(engine::Node* scene, const char* key)
+    {
+        auto* page = findInTree<Page>(scene);
+        ASSERT_NE(page, nullptr);
+        TextBoxDialog* box = page->getTextBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->getCurrentKey(), key);
+    }
+
+    // A visible speech box's text stands inside the visible area (a unit of slack for the
+    // box's placement one unit below the visible origin).
+    static void expectSpeechInsideTheScreen(engine::Node* scene)
+    {
+        auto* box = findInTree<TextBoxDialog>(scene);
+        if (!box || !box->isVisible()) return;
+        KTSprite* text = box->getTextSprite();
+        const engine::Size size = text->getContentSize();
+        const engine::Vec2 low = text->convertToWorldSpace(engine::Vec2::ZERO);
+        const engine::Vec2 high = text->convertToWorldSpace(engine::Vec2(size.width, size.height));
+        const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+        EXPECT_GE(low.x, visible.getMinX() - 1.0f);
+        EXPECT_LE(high.x, visible.getMaxX() + 1.0f);
+        EXPECT_GE(low.y, visible.getMinY() - 1.0f);
+        EXPECT_LE(high.y, visible.getMaxY() + 1.0f);
+    }
+
+    GameApplication m_app;
+    test::GameTestEnvironment m_game;
+    test::TestStage* m_stage = nullptr; // owned by m_game
+    MessageBoxDialogs m_dialogs;
+    std::vector<std::string> m_shots;
+    std::vector<std::string> m_reports;
+};
+
+TEST_P(OpeningRoundShapes, TouchesReachTheirNodesAndSpeechStaysOnScreen)
+{
+    const RoundScript script = RoundScript::parse(openingRound());
+    ASSERT_FALSE(script.getCommands().empty());
+    ASSERT_TRUE(script.getProblems().empty());
+
+    RoundPlayer::Hooks hooks;
+    hooks.stepFrame = [this] {
+        // The preloader's and the texture loader's threads finish their work between frames,
+        // as they do on the real clock: the round keeps the same pace at every run.
+        (void)KTLayerJsonPreload::getInstance()->waitForWorkers(2000);
+        (void)engine::TextureCache::getInstance()->waitForLoader(2000);
+        m_stage->stepFrame();
+        return RoundPlayer::kFrameSec;
+    };
+    hooks.saveFrame = [this](const std::string& path) {
+        const std::string file = path.substr(path.find_last_of('/') + 1);
+        lookAt(file.substr(0, file.size() - 4));
+        return true;
+    };
+    hooks.queueAnswer = [this](bool yes) { m_dialogs.queueAnswer(yes); };
+    hooks.report = [this](const std::string& line) { m_reports.push_back(line); };
+    hooks.topInset = RoundPlayer::bannerInset(*m_game.java());
+    RoundPlayer player(hooks, m_stage->getDataFolder() + "out");
+    ASSERT_TRUE(player.play(script));
+
+    for (const std::string& line : m_reports) {
+        EXPECT_EQ(line.find("off the screen"), std::string::npos) << line;
+        EXPECT_EQ(line.find("did not change"), std::string::npos) << line;
+    }
+    for (const char* shot : {"02-welcome", "03-loading", "06-story-dialogue", "07-select",
+                             "08-select-menu", "10-choice-dialogue", "11-choice-prompt"}) {
+        EXPECT_NE(std::find(m_shots.begin(), m_shots.end(), shot), m_shots.end()) << shot;
+    }
+}
+
+std::string shapeName(const ::testing::TestParamInfo<Shape>& info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OpeningRoundShapes, ::testing::ValuesIn(kShapes), shapeName);
+
+} // namespace
