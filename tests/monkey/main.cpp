@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/UserDefault.h"
+#include "game/GameFlags.h"
 #include "tests/monkey/Monkey.h"
 
 namespace {
@@ -93,6 +95,12 @@ int main(int argc, char** argv)
     }
 
     director->reset();
+    // The painted makeup layers are the game's for the whole run; handed back here.
+    std::vector<engine::Ref*> painted;
+    painted.swap(g_makeUpVector);
+    for (engine::Ref* layer : painted) {
+        if (layer) layer->release();
+    }
     engine::AudioEngine::end();
     engine::AutoreleasePool::getInstance()->clear();
     std::error_code ec;
