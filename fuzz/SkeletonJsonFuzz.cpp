@@ -18,54 +18,9 @@
 #include "skeleton/SkeletonDrawList.h"
 #include "skeleton/SkeletonJson.h"
 
+#include "fuzz/SkeletonFuzzAtlas.h"
+
 namespace {
-
-constexpr const char* kAtlas = R"(
-page.png
-size: 64, 64
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-dot
-  rotate: false
-  xy: 0, 0
-  size: 8, 8
-  orig: 8, 8
-  offset: 0, 0
-  index: -1
-turned
-  rotate: true
-  xy: 8, 0
-  size: 16, 8
-  orig: 16, 8
-  offset: 0, 0
-  index: -1
-
-arm.png
-size: 256, 128
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-upper
-  xy: 0, 0
-  size: 100, 20
-fore
-  rotate: true
-  xy: 100, 0
-  size: 100, 20
-hand_open
-  xy: 0, 20
-  size: 20, 20
-hand_closed
-  xy: 20, 20
-  size: 20, 20
-hat_red
-  xy: 0, 64
-  size: 40, 40
-hat_blue
-  xy: 40, 64
-  size: 40, 40
-)";
 
 class StandInTexture : public engine::Ref {};
 
@@ -78,7 +33,7 @@ Shared& shared()
 {
     static Shared s_shared = [] {
         Shared made;
-        made.atlas = skeleton::Atlas::createFromText(kAtlas, "", nullptr);
+        made.atlas = skeleton::Atlas::createFromText(skeleton_fuzz::kAtlas, "", nullptr);
         if (!made.atlas) __builtin_trap(); // the target's own atlas must read
         made.texture = new StandInTexture();
         StandInTexture* texture = made.texture;

@@ -131,16 +131,11 @@ protected:
     ~P003() override;
 
 private:
-    // What the page keeps about each tool of its menu.
-    struct Tool {
-        KTSprite* node = nullptr;
+    // A tool of the menu: its user string is "mode" or "mode:sub-mode" (a pot hands its
+    // touches to its brush).
+    struct Tool : ToolParts::ToolRecord {
         std::string mode;
         std::string subMode;
-        engine::Node* shadow = nullptr;
-        engine::Node* draw = nullptr;
-        engine::ParticleSystem* particle = nullptr;
-        int page = 0;     // 0 to 8
-        bool pot = false; // hands its touches to its brush (the node's user object)
     };
 
     // set-up
@@ -155,8 +150,11 @@ private:
                 const char* shadow);
     void followTool(KTLayerJson* layout, const char* follower, engine::Node* tool, bool scale,
                     bool rotation);
-    [[nodiscard]] Tool* findTool(engine::Node* node);
-    [[nodiscard]] const Tool* findTool(engine::Node* node) const;
+    [[nodiscard]] Tool* findTool(engine::Node* node) { return ToolParts::findTool(m_tools, node); }
+    [[nodiscard]] const Tool* findTool(engine::Node* node) const
+    {
+        return const_cast<P003*>(this)->findTool(node);
+    }
 
     // picking, dragging, ending
     void pickShampoo(Tool& tool, KTTouchEvent* event);
@@ -182,7 +180,7 @@ private:
     [[nodiscard]] bool isOnFace(Tool& tool) const;
     [[nodiscard]] engine::Vec2 drawPointWorld(const Tool& tool) const;
     void setSuffix(KTSprite* sprite, const char* suffix);
-    void holdTouch(engine::Touch* touch);
+    void holdTouch(engine::Touch* touch) { ToolParts::holdTouch(m_heldTouch, touch); }
 
     // pots
     bool onPotTouchAble(engine::Node* pot, KTTouchEvent* event);

@@ -47,28 +47,6 @@ const engine::Rect kFlowerTouchRect(-8.0f, -15.0f, 100.0f, 60.0f);
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-void P003::holdTouch(engine::Touch* touch)
-{
-    if (touch == m_heldTouch) return;
-    if (touch) touch->retain();
-    if (m_heldTouch) m_heldTouch->release();
-    m_heldTouch = touch;
-}
-
-P003::Tool* P003::findTool(engine::Node* node)
-{
-    if (!node) return nullptr;
-    for (Tool& tool : m_tools) {
-        if (tool.node == node) return &tool;
-    }
-    return nullptr;
-}
-
-const P003::Tool* P003::findTool(engine::Node* node) const
-{
-    return const_cast<P003*>(this)->findTool(node);
-}
-
 // A tool of the page: mode and sub-mode from its user string, its shadow, a draw point
 // child and a stopped particle that follows it.
 P003::Tool* P003::addTool(int page, KTLayerJson* layout, const std::string& name,
@@ -89,34 +67,10 @@ P003::Tool* P003::addTool(int page, KTLayerJson* layout, const std::string& name
     tool.mode = user.substr(0, colon);
     if (colon != std::string::npos) tool.subMode = user.substr(colon + 1);
     if (shadow) tool.shadow = layout->getSubNode(shadow);
-    if (draw) {
-        tool.draw = engine::Node::create();
-        if (tool.draw) {
-            tool.draw->setName("draw");
-            tool.draw->setPosition(*draw);
-            node->addChild(tool.draw);
-        }
-    }
-    if (particle) {
-        engine::Node* at = tool.draw;
-        if (!at || particleAt != engine::Vec2::ZERO) {
-            at = engine::Node::create();
-            if (at) {
-                at->setPosition(particleAt);
-                node->addChild(at);
-            }
-        }
-        if (at)
-            tool.particle =
-                MUtils::createParticle(layout, at, particle, true, engine::Vec2::ZERO, 0.0f);
-        if (tool.particle) tool.particle->stopSystem();
-    }
-    node->setTouchSwallowsTouches(false);
-    node->setOnTouchAble(
-        [this](engine::Node* n, KTTouchEvent* e) { return onScrollItemTouchAble(n, e); });
-    node->setOnWillMoveTo(
-        [this](engine::Node* n, KTTouchEvent* e) { return onScrollItemWillMoveTo(n, e); });
-    node->setOnTouchEnded([this](engine::Node* n, KTTouchEvent* e) { onScrollItemTouchEnd(n, e); });
+    if (draw) tool.draw = ToolParts::addDrawPoint(node, *draw);
+    if (particle) tool.particle = ToolParts::addParticle(layout, node, tool.draw, particle, particleAt);
+    ToolParts::hookTouches(node, this, &P003::onScrollItemTouchAble, &P003::onScrollItemWillMoveTo,
+                           &P003::onScrollItemTouchEnd);
     saveBaseNodeStatus(node);
     m_tools.push_back(tool);
     return &m_tools.back();
@@ -140,12 +94,8 @@ void P003::addPot(int page, KTLayerJson* layout, const std::string& name, const 
     tool->pot = true;
     KTSprite* pot = tool->node;
     pot->setUserObject(layout->getSubSprite(brush));
-    pot->setOnTouchAble([this](engine::Node* n, KTTouchEvent* e) { return onPotTouchAble(n, e); });
-    pot->setOnWillMoveTo([this](engine::Node* n, KTTouchEvent* e) {
-        onPotTouchMoved(n, e);
-        return false;
-    });
-    pot->setOnTouchEnded([this](engine::Node* n, KTTouchEvent* e) { onPotTouchEnd(n, e); });
+    ToolParts::hookTouches(pot, this, &P003::onPotTouchAble, &P003::onPotTouchMoved,
+                           &P003::onPotTouchEnd);
 }
 
 void P003::followTool(KTLayerJson* layout, const char* follower, engine::Node* tool, bool scale,
@@ -475,14 +425,8 @@ bool P003::onScrollItemTouchAble(engine::Node* node, KTTouchEvent* event)
     deactivateHand();
     tool->node->setUserTag(-1.0f);
     engine::Touch* touch = m_heldTouch;
-    auto* timer = engine::Sequence::create(
-        {engine::DelayTime::create(kDragDelaySec), engine::CallFunc::create([this, node, touch] {
-             onScrollItemDragActionTimer(node, touch);
-         })});
-    if (timer) {
-        timer->setTag(kTagDragTimer);
-        tool->node->runAction(timer);
-    }
+    ToolParts::runDragTimer(tool->node, kDragDelaySec, kTagDragTimer,
+                            [this, node, touch] { onScrollItemDragActionTimer(node, touch); });
     return true;
 }
 

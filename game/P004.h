@@ -157,15 +157,11 @@ protected:
     ~P004() override;
 
 private:
-    struct Tool {
-        KTSprite* node = nullptr;
+    // A tool of the menu: its user string is "mode" or "mode:sub:sub" (a pot hands its
+    // touches to its tool).
+    struct Tool : ToolParts::ToolRecord {
         ToolParts::UserModes modes;
-        engine::Node* shadow = nullptr;
-        engine::Node* draw = nullptr;
-        engine::ParticleSystem* particle = nullptr;
         KTSprite* box = nullptr; // the pot the tool lies in (mascara, blushers), or null
-        int page = 0;            // 0 to 8
-        bool pot = false;        // hands its touches to its tool (the node's user object)
         [[nodiscard]] const std::string& mode() const { return modes.mode; }
     };
 
@@ -185,11 +181,14 @@ private:
     void addBoxPots(int page, KTLayerJson* layout, const std::string& stem, KTSprite* tool);
     void addChooser(int page, KTLayerJson* layout, const std::string& name);
     KTVScrollLayer* buildThumbList(ScrollThumbType type);
-    [[nodiscard]] Tool* findTool(engine::Node* node);
-    [[nodiscard]] const Tool* findTool(engine::Node* node) const;
+    [[nodiscard]] Tool* findTool(engine::Node* node) { return ToolParts::findTool(m_tools, node); }
+    [[nodiscard]] const Tool* findTool(engine::Node* node) const
+    {
+        return const_cast<P004*>(this)->findTool(node);
+    }
 
     // tools
-    void holdTouch(engine::Touch* touch);
+    void holdTouch(engine::Touch* touch) { ToolParts::holdTouch(m_heldTouch, touch); }
     void countChoice();
     void closeBox(int page, const std::string& stem);
     void openBox(int page, const std::string& stem);

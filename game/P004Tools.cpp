@@ -34,28 +34,6 @@ bool endsWith(const std::string& text, const std::string& end)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-void P004::holdTouch(engine::Touch* touch)
-{
-    if (touch == m_heldTouch) return;
-    if (touch) touch->retain();
-    if (m_heldTouch) m_heldTouch->release();
-    m_heldTouch = touch;
-}
-
-P004::Tool* P004::findTool(engine::Node* node)
-{
-    if (!node) return nullptr;
-    for (Tool& tool : m_tools) {
-        if (tool.node == node) return &tool;
-    }
-    return nullptr;
-}
-
-const P004::Tool* P004::findTool(engine::Node* node) const
-{
-    return const_cast<P004*>(this)->findTool(node);
-}
-
 P004::Tool* P004::addTool(int page, KTLayerJson* layout, KTSprite* node, engine::Node* shadow,
                           const engine::Vec2* draw, const char* particle)
 {
@@ -67,12 +45,8 @@ P004::Tool* P004::addTool(int page, KTLayerJson* layout, KTSprite* node, engine:
     tool.shadow = shadow;
     if (draw) tool.draw = ToolParts::addDrawPoint(node, *draw);
     if (particle) tool.particle = ToolParts::addParticle(layout, node, node, particle, engine::Vec2::ZERO);
-    node->setTouchSwallowsTouches(false);
-    node->setOnTouchAble(
-        [this](engine::Node* n, KTTouchEvent* e) { return onScrollItemTouchAble(n, e); });
-    node->setOnWillMoveTo(
-        [this](engine::Node* n, KTTouchEvent* e) { return onScrollItemWillMoveTo(n, e); });
-    node->setOnTouchEnded([this](engine::Node* n, KTTouchEvent* e) { onScrollItemTouchEnd(n, e); });
+    ToolParts::hookTouches(node, this, &P004::onScrollItemTouchAble, &P004::onScrollItemWillMoveTo,
+                           &P004::onScrollItemTouchEnd);
     saveBaseNodeStatus(node);
     m_tools.push_back(tool);
     return &m_tools.back();
@@ -122,13 +96,8 @@ void P004::addPot(int page, KTLayerJson* layout, const std::string& name, KTSpri
     entry.pot = true;
     entry.modes = ToolParts::splitUserString(tool->getUserString());
     pot->setUserObject(tool);
-    pot->setTouchSwallowsTouches(false);
-    pot->setOnTouchAble([this](engine::Node* n, KTTouchEvent* e) { return onPotTouchAble(n, e); });
-    pot->setOnWillMoveTo([this](engine::Node* n, KTTouchEvent* e) {
-        onPotTouchMoved(n, e);
-        return false;
-    });
-    pot->setOnTouchEnded([this](engine::Node* n, KTTouchEvent* e) { onPotTouchEnd(n, e); });
+    ToolParts::hookTouches(pot, this, &P004::onPotTouchAble, &P004::onPotTouchMoved,
+                           &P004::onPotTouchEnd);
     saveBaseNodeStatus(pot);
     m_tools.push_back(entry);
 }
@@ -260,13 +229,8 @@ bool P004::onScrollItemTouchAble(engine::Node* node, KTTouchEvent* event)
     holdTouch(event ? event->touch : nullptr);
     tool->node->setUserTag(-1.0f);
     engine::Touch* touch = m_heldTouch;
-    auto* timer = engine::Sequence::create(
-        {engine::DelayTime::create(kDragDelaySec),
-         engine::CallFunc::create([this, node, touch] { onScrollItemDragActionTimer(node, touch); })});
-    if (timer) {
-        timer->setTag(kTagDragTimer);
-        tool->node->runAction(timer);
-    }
+    ToolParts::runDragTimer(tool->node, kDragDelaySec, kTagDragTimer,
+                            [this, node, touch] { onScrollItemDragActionTimer(node, touch); });
     if (tool->mode() == "clean") hideScrollThumb();
     if (tool->mode() != "foundation") closeBox(0, "foundationBox");
     if (tool->mode() != "powder") closeBox(0, "powderBox");

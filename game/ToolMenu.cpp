@@ -1,9 +1,11 @@
 #include "game/ToolMenu.h"
 
 #include "bridge/KTUtils.h"
+#include "engine/action/ActionInstant.h"
 #include "engine/action/IntervalActions.h"
 #include "engine/action/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/event/Touch.h"
 #include "engine/scene/ParticleSystem.h"
 #include "framework/layout/KTLayerJson.h"
 #include "framework/touch/KTButton.h"
@@ -158,6 +160,24 @@ UserModes splitUserString(const std::string& userString)
         start = colon + 1;
     }
     return modes;
+}
+
+void holdTouch(engine::Touch*& held, engine::Touch* touch)
+{
+    if (touch == held) return;
+    if (touch) touch->retain();
+    if (held) held->release();
+    held = touch;
+}
+
+void runDragTimer(KTSprite* node, float delaySec, int tag, const std::function<void()>& fire)
+{
+    if (!node) return;
+    auto* timer = engine::Sequence::create(
+        {engine::DelayTime::create(delaySec), engine::CallFunc::create(fire)});
+    if (!timer) return;
+    timer->setTag(tag);
+    node->runAction(timer);
 }
 
 engine::Node* addDrawPoint(KTSprite* tool, const engine::Vec2& at)

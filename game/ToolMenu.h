@@ -1,13 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "framework/touch/KTSprite.h"
 
 namespace engine {
 class Node;
 class ParticleSystem;
+class Touch;
 } // namespace engine
 
 class KTButton;
@@ -72,6 +76,55 @@ private:
 
 // The small pieces every tool of a tool page gets.
 namespace ToolParts {
+
+// What a tool page keeps about each tool of its menu; the pages add how they read its modes.
+struct ToolRecord {
+    KTSprite* node = nullptr;
+    engine::Node* shadow = nullptr;
+    engine::Node* draw = nullptr;
+    engine::ParticleSystem* particle = nullptr;
+    int page = 0;     // 0 to 8
+    bool pot = false; // hands its touches to another tool (the node's user object)
+};
+
+// The record of `node` in `tools`, or null.
+template <class Tool>
+[[nodiscard]] Tool* findTool(std::vector<Tool>& tools, const engine::Node* node)
+{
+    if (!node) return nullptr;
+    for (Tool& tool : tools) {
+        if (tool.node == node) return &tool;
+    }
+    return nullptr;
+}
+
+// Keeps `touch` retained in `held` and releases the touch held before; null only releases.
+void holdTouch(engine::Touch*& held, engine::Touch* touch);
+
+// Runs `fire` on `node` after `delaySec`, as an action tagged `tag` (stopping the node's
+// actions cancels it).
+void runDragTimer(KTSprite* node, float delaySec, int tag, const std::function<void()>& fire);
+
+// Hands the touches of `node` to the page's handlers, without swallowing them: `began`
+// decides whether the node takes the touch, `moved` whether it moves (a handler that returns
+// nothing never moves it), `ended` closes the touch.
+template <class Page, class Moved>
+void hookTouches(KTSprite* node, Page* page, bool (Page::*began)(engine::Node*, KTTouchEvent*),
+                 Moved moved, void (Page::*ended)(engine::Node*, KTTouchEvent*))
+{
+    node->setTouchSwallowsTouches(false);
+    node->setOnTouchAble(
+        [page, began](engine::Node* n, KTTouchEvent* e) { return (page->*began)(n, e); });
+    node->setOnWillMoveTo([page, moved](engine::Node* n, KTTouchEvent* e) {
+        if constexpr (std::is_same_v<decltype((page->*moved)(n, e)), void>) {
+            (page->*moved)(n, e);
+            return false;
+        } else {
+            return static_cast<bool>((page->*moved)(n, e));
+        }
+    });
+    node->setOnTouchEnded([page, ended](engine::Node* n, KTTouchEvent* e) { (page->*ended)(n, e); });
+}
 
 // The mode of a tool's user string ("mode:sub:sub") and its sub-modes, in order.
 struct UserModes {

@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "desktop/ContactSheet.h"
 #include "engine/render/Image.h"
 #include "tests/support/TestStage.h"
@@ -16,6 +18,16 @@ namespace {
 bool haveVirtualDisplay()
 {
     return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+// xvfb-run as the tests call it. ctest runs these tests side by side: each process starts its
+// search for a free display at a number of its own (two searches from the same number can both
+// pick it), and keeps its authority file in the test's folder, since xvfb-run's own temporary
+// folder is sometimes still busy when it removes it and then fails the run.
+std::string virtualDisplayRun()
+{
+    return "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 5000) +
+           " -f Xauthority -s '-screen 0 640x900x24'";
 }
 
 // The runner opens its window when there is a display: under a virtual display it draws the
@@ -30,7 +42,7 @@ TEST(WindowMode, RunnerDrawsItsWindowUnderAVirtualDisplay)
     const auto folder = std::filesystem::path(stage.getDataFolder()) / "window-run";
     std::filesystem::create_directories(folder, ec);
     const std::string command = "cd '" + folder.string() + "' && KT_DEMO=1 KT_PLAY_SECONDS=2 " +
-                                "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
+                                "ASAN_OPTIONS=detect_leaks=0 " + virtualDisplayRun() + " '" +
                                 std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (folder / "run.log").string();
 
@@ -62,7 +74,7 @@ TEST(WindowMode, RunnerReplaysARoundInTheWindow)
     std::filesystem::create_directories(folder, ec);
     std::ofstream(folder / "round.txt") << "wait 0.3\nshot in-window\ntap 200 300\nwait 0.2\nshot tapped\n";
     const std::string command = "cd '" + folder.string() + "' && KT_DEMO=1 KT_ROUND=round.txt KT_PLAY_SECONDS=3 " +
-                                "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
+                                "ASAN_OPTIONS=detect_leaks=0 " + virtualDisplayRun() + " '" +
                                 std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (folder / "run.log").string();
 
@@ -94,7 +106,7 @@ TEST(WindowMode, GameShowsItsFirstPageInTheWindow)
     const auto folder = std::filesystem::path(stage.getDataFolder()) / "window-game";
     std::filesystem::create_directories(folder, ec);
     const std::string command = "cd '" + folder.string() + "' && KT_PLAY_SECONDS=5 " +
-                                "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
+                                "ASAN_OPTIONS=detect_leaks=0 " + virtualDisplayRun() + " '" +
                                 std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (folder / "run.log").string();
 
@@ -126,7 +138,7 @@ TEST(WindowMode, RecordingIntoAMissingFolderStopsAtOnce)
     const auto folder = std::filesystem::path(stage.getDataFolder()) / "window-record";
     std::filesystem::create_directories(folder, ec);
     const std::string command = "cd '" + folder.string() + "' && KT_DEMO=1 KT_RECORD=no/such/folder/r.txt " +
-                                "KT_PLAY_SECONDS=30 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
+                                "KT_PLAY_SECONDS=30 ASAN_OPTIONS=detect_leaks=0 " + virtualDisplayRun() + " '" +
                                 std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

@@ -17,6 +17,7 @@
 #include "game/P003.h"
 #include "game/PBase.h"
 #include "game/face/FaceModel.h"
+#include "tests/support/BlankPages.h"
 #include "tests/support/GameTestEnvironment.h"
 #include "tests/support/TestStage.h"
 
@@ -35,11 +36,7 @@ protected:
         PBase::resetRunState();
         P003::s_isFirstRun = true;
         test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
-        for (GameNumber number : {GameNumber::Story, GameNumber::Makeup}) {
-            m_standIns.push_back(std::make_unique<PLoader::ScopedOverride>(
-                number, [](void*) { return engine::Scene::create(); },
-                PLoader::AsyncLoadFunction()));
-        }
+        test::addBlankPages(m_standIns, {GameNumber::Story, GameNumber::Makeup});
         engine::Scene* scene = P003::createScene(nullptr);
         ASSERT_NE(scene, nullptr);
         ASSERT_FALSE(scene->getChildren().empty());

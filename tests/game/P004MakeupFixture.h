@@ -22,6 +22,7 @@
 #include "game/P004.h"
 #include "game/PBase.h"
 #include "game/face/FaceModel.h"
+#include "tests/support/BlankPages.h"
 #include "tests/support/GameTestEnvironment.h"
 #include "tests/support/TestStage.h"
 
@@ -65,10 +66,7 @@ protected:
         P004::resetRunFlags();
         clearMakeup();
         test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
-        for (GameNumber number : {GameNumber::Spa, GameNumber::Choise, GameNumber::DressMermaid}) {
-            m_standIns.push_back(std::make_unique<PLoader::ScopedOverride>(
-                number, [](void*) { return engine::Scene::create(); }, PLoader::AsyncLoadFunction()));
-        }
+        test::addBlankPages(m_standIns, {GameNumber::Spa, GameNumber::Choise, GameNumber::DressMermaid});
         m_page = buildPage();
         ASSERT_NE(m_page, nullptr);
         m_stage->stepSeconds(1.2f); // the menu slides to its first page

@@ -22,6 +22,7 @@
 #include "game/P006.h"
 #include "game/PBase.h"
 #include "game/dressup/Outfit.h"
+#include "tests/support/BlankPages.h"
 #include "tests/support/GameTestEnvironment.h"
 #include "tests/support/TestStage.h"
 
@@ -41,10 +42,7 @@ protected:
         P006::resetRunFlags();
         clearRecord();
         test::GameTestEnvironment::resetLoading(Loading::kTypeFade);
-        for (GameNumber number : {GameNumber::Makeup, GameNumber::ShowMermaid}) {
-            m_standIns.push_back(std::make_unique<PLoader::ScopedOverride>(
-                number, [](void*) { return engine::Scene::create(); }, PLoader::AsyncLoadFunction()));
-        }
+        test::addBlankPages(m_standIns, {GameNumber::Makeup, GameNumber::ShowMermaid});
         if (!enterFirstVisitYourself()) {
             m_page = buildPage();
             ASSERT_NE(m_page, nullptr);

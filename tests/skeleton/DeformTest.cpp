@@ -15,20 +15,7 @@ using skeleton::Skeleton;
 using skeleton_test::load;
 using skeleton_test::Loaded;
 
-constexpr const char* kAtlas = R"(
-small.png
-size: 64,64
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-dot
-  rotate: false
-  xy: 0, 0
-  size: 8, 8
-  orig: 8, 8
-  offset: 0, 0
-  index: -1
-)";
+using skeleton_test::kDotAtlas;
 
 // A triangle mesh "tri" (0,0) (100,0) (0,100) on bone "root", plain or weighted to "root"
 // and "side" (at x 200), shown in slot "s"; slot "t" holds another "tri" and shows "copy",
@@ -75,7 +62,7 @@ TEST(Deform, AKeyMovesOneVertexHalfWayAtHalfTime)
         {"time": 0}, {"time": 2, "offset": 2, "vertices": [0, 40, 0, 40]}]}}}}})";
     for (bool weighted : {false, true}) {
         SCOPED_TRACE(weighted ? "weighted" : "plain");
-        Loaded loaded = load(kAtlas, meshFile(weighted, weighted ? kWeightedLift : kLift));
+        Loaded loaded = load(kDotAtlas, meshFile(weighted, weighted ? kWeightedLift : kLift));
         ASSERT_TRUE(loaded.data) << loaded.error;
         const skeleton::Animation* lift = loaded.data->findAnimation("lift");
         ASSERT_NE(lift, nullptr);
@@ -105,7 +92,7 @@ TEST(Deform, ALinkedMeshTakesItsParentsKeysUnlessItSaysNot)
             ASSERT_NE(at, std::string::npos);
             json.insert(at + parent.size(), R"(, "deform": false)");
         }
-        Loaded loaded = load(kAtlas, json);
+        Loaded loaded = load(kDotAtlas, json);
         ASSERT_TRUE(loaded.data) << loaded.error;
         Skeleton pose(*loaded.data);
         loaded.data->findAnimation("lift")->apply(pose, 2.0f, false);
@@ -116,7 +103,7 @@ TEST(Deform, ALinkedMeshTakesItsParentsKeysUnlessItSaysNot)
 
 TEST(Deform, ShowingAnotherAttachmentDropsTheDeform)
 {
-    Loaded loaded = load(kAtlas, meshFile(false, kLift));
+    Loaded loaded = load(kDotAtlas, meshFile(false, kLift));
     ASSERT_TRUE(loaded.data) << loaded.error;
     Skeleton pose(*loaded.data);
     loaded.data->findAnimation("lift")->apply(pose, 2.0f, false);
@@ -131,7 +118,7 @@ TEST(Deform, ShowingAnotherAttachmentDropsTheDeform)
 
 TEST(Deform, MixingFromTheSetupPoseBlendsTheVertices)
 {
-    Loaded loaded = load(kAtlas, meshFile(false, kLift));
+    Loaded loaded = load(kDotAtlas, meshFile(false, kLift));
     ASSERT_TRUE(loaded.data) << loaded.error;
     Skeleton pose(*loaded.data);
     loaded.data->findAnimation("lift")->apply(pose, 2.0f, false, 0.25f);
@@ -159,7 +146,7 @@ TEST(Durations, CountEveryTimelineRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded loaded = load(kAtlas, meshFile(false, c.animations));
+        Loaded loaded = load(kDotAtlas, meshFile(false, c.animations));
         ASSERT_TRUE(loaded.data) << loaded.error;
         EXPECT_FLOAT_EQ(loaded.data->findAnimation("a")->getDuration(), c.duration);
     }
@@ -167,7 +154,7 @@ TEST(Durations, CountEveryTimelineRead)
 
 TEST(Durations, AConstraintKeyCountsToo)
 {
-    Loaded loaded = load(kAtlas, R"({"bones": [{"name": "root"}, {"name": "a", "parent": "root"},
+    Loaded loaded = load(kDotAtlas, R"({"bones": [{"name": "root"}, {"name": "a", "parent": "root"},
         {"name": "goal", "parent": "root"}],
       "ik": [{"name": "aim", "bones": ["a"], "target": "goal"}],
       "animations": {"a": {"bones": {"a": {"rotate": [{"time": 0.5, "angle": 10}]}},

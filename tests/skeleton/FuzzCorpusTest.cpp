@@ -2,35 +2,12 @@
 
 #include "skeleton/Skeleton.h"
 
+#include "fuzz/SkeletonFuzzAtlas.h"
 #include "tests/skeleton/SkeletonTestSupport.h"
 
 #include <filesystem>
 
 namespace {
-
-// The fuzz targets' corpora start from valid files: each must read (with the regions the
-// skeleton target's atlas holds) so the fuzzer begins inside the format.
-constexpr const char* kFuzzAtlas = R"(
-page.png
-size: 64, 64
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-dot
-  rotate: false
-  xy: 0, 0
-  size: 8, 8
-  orig: 8, 8
-  offset: 0, 0
-  index: -1
-turned
-  rotate: true
-  xy: 8, 0
-  size: 16, 8
-  orig: 16, 8
-  offset: 0, 0
-  index: -1
-)";
 
 std::vector<std::filesystem::path> corpus(const char* name)
 {
@@ -42,6 +19,8 @@ std::vector<std::filesystem::path> corpus(const char* name)
     return files;
 }
 
+// The fuzz targets' corpora start from valid files, so the fuzzer begins inside the format:
+// each skeleton file must read with the skeleton target's own atlas.
 TEST(FuzzCorpus, SkeletonFilesAreValid)
 {
     const std::vector<std::filesystem::path> files = corpus("skeleton_json");
@@ -50,9 +29,7 @@ TEST(FuzzCorpus, SkeletonFilesAreValid)
         SCOPED_TRACE(file.string());
         std::string text;
         ASSERT_TRUE(skeleton::readTextFile(file.string(), text));
-        // The fuzz target's atlas holds these regions and the arm's.
-        skeleton_test::Loaded loaded =
-            skeleton_test::load(kFuzzAtlas + skeleton_test::readData("arm.atlas"), text);
+        skeleton_test::Loaded loaded = skeleton_test::load(skeleton_fuzz::kAtlas, text);
         ASSERT_TRUE(loaded.data) << loaded.error;
         skeleton::Skeleton pose(*loaded.data);
         pose.updateWorldTransform();

@@ -26,20 +26,7 @@ using skeleton_test::load;
 using skeleton_test::Loaded;
 using skeleton_test::readData;
 
-constexpr const char* kSmallAtlas = R"(
-small.png
-size: 64,64
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-dot
-  rotate: false
-  xy: 0, 0
-  size: 8, 8
-  orig: 8, 8
-  offset: 0, 0
-  index: -1
-)";
+using skeleton_test::kDotAtlas;
 
 // The arm's skins in the array form of later files, otherwise the same as data/arm.json.
 constexpr const char* kArmSkinsAsArray = R"("skins": [
@@ -152,12 +139,12 @@ float positionAt(const skeleton::SkeletonData& data, float time)
 
 TEST(SkeletonJson, BothBezierEncodingsGiveTheSameCurve)
 {
-    Loaded arrayCurve = load(kSmallAtlas, curveFile(R"(, "curve": [0.25, 0, 0.75, 1])"));
-    Loaded numberCurve = load(kSmallAtlas, curveFile(R"(, "curve": 0.25, "c3": 0.75)"));
-    Loaded linear = load(kSmallAtlas, curveFile(""));
+    Loaded arrayCurve = load(kDotAtlas, curveFile(R"(, "curve": [0.25, 0, 0.75, 1])"));
+    Loaded numberCurve = load(kDotAtlas, curveFile(R"(, "curve": 0.25, "c3": 0.75)"));
+    Loaded linear = load(kDotAtlas, curveFile(""));
     Loaded straightBezier =
-        load(kSmallAtlas, curveFile(R"(, "curve": [0.3333333, 0.3333333, 0.6666667, 0.6666667])"));
-    Loaded stepped = load(kSmallAtlas, curveFile(R"(, "curve": "stepped")"));
+        load(kDotAtlas, curveFile(R"(, "curve": [0.3333333, 0.3333333, 0.6666667, 0.6666667])"));
+    Loaded stepped = load(kDotAtlas, curveFile(R"(, "curve": "stepped")"));
     for (const Loaded* l : {&arrayCurve, &numberCurve, &linear, &straightBezier, &stepped}) {
         ASSERT_TRUE(l->data) << l->error;
     }
@@ -183,7 +170,7 @@ TEST(SkeletonJson, RotationKeysTurnTheShortWay)
     const char* json = R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root"}],
         "animations": {"turn": {"bones": {"b": {"rotate": [
             {"time": 0, "angle": 170}, {"time": 1, "angle": -170}]}}}}})";
-    Loaded loaded = load(kSmallAtlas, json);
+    Loaded loaded = load(kDotAtlas, json);
     ASSERT_TRUE(loaded.data) << loaded.error;
     struct Case {
         float time;
@@ -214,7 +201,7 @@ TEST(SkeletonJson, MeshesWeightedAndLinked)
             "copy": {"type": "linkedmesh", "parent": "plain", "path": "dot", "color": "ff000080"}
         }}}
     })";
-    Loaded loaded = load(kSmallAtlas, json);
+    Loaded loaded = load(kDotAtlas, json);
     ASSERT_TRUE(loaded.data) << loaded.error;
     skeleton::Skeleton pose(*loaded.data);
     pose.updateWorldTransform();
@@ -337,7 +324,7 @@ TEST(SkeletonJson, MalformedFilesAreRefusedWithAReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.json.empty() && std::string(c.name) != "empty text");
-        Loaded loaded = load(skeleton_test::readData("arm.atlas") + kSmallAtlas, c.json);
+        Loaded loaded = load(skeleton_test::readData("arm.atlas") + kDotAtlas, c.json);
         ASSERT_TRUE(loaded.atlas);
         EXPECT_FALSE(loaded.data);
         EXPECT_NE(loaded.error.find(c.reason), std::string::npos) << loaded.error;
@@ -347,7 +334,7 @@ TEST(SkeletonJson, MalformedFilesAreRefusedWithAReason)
 TEST(SkeletonJson, MissingFileNamesTheFile)
 {
     std::shared_ptr<skeleton::Atlas> atlas =
-        skeleton::Atlas::createFromText(kSmallAtlas, "", nullptr);
+        skeleton::Atlas::createFromText(kDotAtlas, "", nullptr);
     skeleton::AtlasAttachmentLoader loader(atlas);
     skeleton::SkeletonJson reader(loader);
     EXPECT_FALSE(reader.readSkeletonDataFile("/nonexistent/ghost.json"));
@@ -369,7 +356,7 @@ constexpr const char* kWithUnknowns =
 TEST(SkeletonJson, UnknownContentIsSkippedAndReportedOncePerFile)
 {
     std::shared_ptr<skeleton::Atlas> atlas =
-        skeleton::Atlas::createFromText(kSmallAtlas, "", nullptr);
+        skeleton::Atlas::createFromText(kDotAtlas, "", nullptr);
     skeleton::AtlasAttachmentLoader loader(atlas);
     skeleton::SkeletonJson reader(loader);
     test::TemporaryFolder folder;
@@ -417,7 +404,7 @@ TEST(SkeletonJson, UnknownContentIsSkippedAndReportedOncePerFile)
 TEST(SkeletonJson, SkinOnlyBonesAndConstraintsAreReadAlwaysActiveAndSaidSo)
 {
     std::shared_ptr<skeleton::Atlas> atlas =
-        skeleton::Atlas::createFromText(kSmallAtlas, "", nullptr);
+        skeleton::Atlas::createFromText(kDotAtlas, "", nullptr);
     skeleton::AtlasAttachmentLoader loader(atlas);
     skeleton::SkeletonJson reader(loader);
     std::unique_ptr<skeleton::SkeletonData> data = reader.readSkeletonData(R"({"bones": [
@@ -438,7 +425,7 @@ TEST(SkeletonJson, SkinOnlyBonesAndConstraintsAreReadAlwaysActiveAndSaidSo)
 TEST(SkeletonJson, ScaleMultipliesLengthsAndPositions)
 {
     std::shared_ptr<skeleton::Atlas> atlas =
-        skeleton::Atlas::createFromText(kSmallAtlas, "", nullptr);
+        skeleton::Atlas::createFromText(kDotAtlas, "", nullptr);
     skeleton::AtlasAttachmentLoader loader(atlas);
     skeleton::SkeletonJson reader(loader);
     reader.setScale(2.0f);
@@ -493,7 +480,7 @@ TEST(SkeletonJson, ScaleMultipliesLengthsAndPositions)
 
 TEST(SkeletonJson, ReadsEventAudioPathAndClippingAttachments)
 {
-    Loaded loaded = load(kSmallAtlas, R"({
+    Loaded loaded = load(kDotAtlas, R"({
       "bones": [{"name": "root"}, {"name": "a", "parent": "root"}],
       "slots": [{"name": "clip", "bone": "root", "attachment": "c"},
                 {"name": "art", "bone": "root"}, {"name": "track", "bone": "root"}],
@@ -593,7 +580,7 @@ TEST(SkeletonJson, MalformedConstraintsAndKeysAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded loaded = load(kSmallAtlas, "{" + bones + ", " + c.rest + "}");
+        Loaded loaded = load(kDotAtlas, "{" + bones + ", " + c.rest + "}");
         EXPECT_FALSE(loaded.data);
         EXPECT_NE(loaded.error.find(c.reason), std::string::npos) << loaded.error;
     }

@@ -26,6 +26,22 @@ inline std::string readData(const std::string& name)
     return text;
 }
 
+// A one-page atlas of 64 x 64 with a single 8 x 8 region "dot" at its corner.
+constexpr const char* kDotAtlas = R"(
+small.png
+size: 64,64
+format: RGBA8888
+filter: Linear,Linear
+repeat: none
+dot
+  rotate: false
+  xy: 0, 0
+  size: 8, 8
+  orig: 8, 8
+  offset: 0, 0
+  index: -1
+)";
+
 // An atlas and the skeleton data read with it; both null (and `error` set) on failure.
 struct Loaded {
     std::shared_ptr<skeleton::Atlas> atlas;
