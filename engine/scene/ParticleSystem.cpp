@@ -43,6 +43,23 @@ float number(const ValueMap& dictionary, const char* key, const char* otherKey)
     return number(dictionary, otherKey);
 }
 
+// A whole-number key (a count, a type or a blend factor): its value cut to an int, or
+// `fallback` when it is absent, or with one log line when it is no number an int can hold.
+int wholeNumber(const ValueMap& dictionary, const char* key, int fallback,
+                const std::string& nameForLog)
+{
+    auto found = dictionary.find(key);
+    if (found == dictionary.end()) return fallback;
+    const double value = found->second.asDouble();
+    // The open range (INT_MIN - 1, INT_MAX + 1) is what truncation maps into an int; NaN fails.
+    if (!(value > -2147483649.0 && value < 2147483648.0)) {
+        logDebug("ParticleSystem::initWithDictionary",
+                 std::string(key) + " out of range in " + nameForLog + ", using", fallback);
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
 std::string text(const ValueMap& dictionary, const char* key)
 {
     auto found = dictionary.find(key);
@@ -70,9 +87,10 @@ BlendFunc readBlend(const ValueMap& dictionary, const std::string& nameForLog)
     const bool hasSource = dictionary.count("blendFuncSource") != 0;
     const bool hasDestination = dictionary.count("blendFuncDestination") != 0;
     if (!hasSource && !hasDestination) return blend;
-    const int source = static_cast<int>(number(dictionary, "blendFuncSource", GL_SRC_ALPHA));
+    // A factor beyond an int's range reads as that factor's default (one line).
+    const int source = wholeNumber(dictionary, "blendFuncSource", GL_SRC_ALPHA, nameForLog);
     const int destination =
-        static_cast<int>(number(dictionary, "blendFuncDestination", GL_ONE_MINUS_SRC_ALPHA));
+        wholeNumber(dictionary, "blendFuncDestination", GL_ONE_MINUS_SRC_ALPHA, nameForLog);
     if (!isBlendFactor(source) || !isBlendFactor(destination) ||
         destination == GL_SRC_ALPHA_SATURATE) {
         logDebug("ParticleSystem::initWithDictionary", "unknown blend factor in " + nameForLog,
@@ -82,6 +100,18 @@ BlendFunc readBlend(const ValueMap& dictionary, const std::string& nameForLog)
     blend.src = static_cast<GLenum>(source);
     blend.dst = static_cast<GLenum>(destination);
     return blend;
+}
+
+// The maxParticles key: 0 when absent, not positive or no number, and one more than a system
+// holds for any larger number, infinity included (setSettings keeps its most, with a line).
+int particleCount(const ValueMap& dictionary)
+{
+    auto found = dictionary.find("maxParticles");
+    if (found == dictionary.end()) return 0;
+    const double value = found->second.asDouble();
+    if (!(value > 0.0)) return 0; // NaN too
+    if (value > kMaxParticles) return kMaxParticles + 1;
+    return static_cast<int>(value);
 }
 
 ParticlePositionType positionType(int value)
@@ -187,16 +217,16 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
                                         const std::string& nameForLog)
 {
     ParticleSettings s;
-    const int total = static_cast<int>(number(dictionary, "maxParticles"));
+    const int total = particleCount(dictionary);
     if (total <= 0) {
         logDebug("ParticleSystem::initWithDictionary", "no maxParticles in " + nameForLog);
         return false;
     }
     s.totalParticles = total;
-    s.mode = static_cast<int>(number(dictionary, "emitterType")) == 1
+    s.mode = wholeNumber(dictionary, "emitterType", 0, nameForLog) == 1
                  ? ParticleEmitterMode::Radius
                  : ParticleEmitterMode::Gravity;
-    s.positionType = positionType(static_cast<int>(number(dictionary, "positionType")));
+    s.positionType = positionType(wholeNumber(dictionary, "positionType", 0, nameForLog));
     s.duration = number(dictionary, "duration", kDurationInfinity);
     s.life = number(dictionary, "particleLifespan");
     s.lifeVar = number(dictionary, "particleLifespanVariance");

@@ -226,8 +226,10 @@ void TMXTiledMap::readTileset(const pugi::xml_node& node, const std::string& fol
     if (!tileset.texture) return; // logged
     tileset.texture->retain();
     if (tileset.columns <= 0) {
-        const int usable = tileset.texture->getPixelsWide() - 2 * tileset.margin + tileset.spacing;
-        tileset.columns = std::max(1, usable / (tileset.tileWidth + tileset.spacing));
+        const int64_t usable = tileset.texture->getPixelsWide() -
+                               2 * static_cast<int64_t>(tileset.margin) + tileset.spacing;
+        tileset.columns = static_cast<int>(std::max<int64_t>(
+            1, usable / (static_cast<int64_t>(tileset.tileWidth) + tileset.spacing)));
     }
     m_tilesets.push_back(tileset);
 }
@@ -367,10 +369,11 @@ void TMXTiledMap::buildQuads(Layer& layer)
             const int ty = static_cast<int>(local / static_cast<uint32_t>(tileset.columns));
             const float textureWidth = static_cast<float>(tileset.texture->getPixelsWide());
             const float textureHeight = static_cast<float>(tileset.texture->getPixelsHigh());
-            const float px =
-                static_cast<float>(tileset.margin + tx * (tileset.tileWidth + tileset.spacing));
-            const float py =
-                static_cast<float>(tileset.margin + ty * (tileset.tileHeight + tileset.spacing));
+            // In 64 bits: sizes and gids come from the file, and their products pass an int.
+            const float px = static_cast<float>(
+                tileset.margin + tx * (static_cast<int64_t>(tileset.tileWidth) + tileset.spacing));
+            const float py = static_cast<float>(
+                tileset.margin + ty * (static_cast<int64_t>(tileset.tileHeight) + tileset.spacing));
             const float w = static_cast<float>(tileset.tileWidth);
             const float h = static_cast<float>(tileset.tileHeight);
             if (px + w > textureWidth || py + h > textureHeight) continue; // past the picture

@@ -25,6 +25,8 @@ constexpr int64_t kFlingFactorMs = 200;
 constexpr float kPageTurnOffset = 100.0f;
 // Part of a page that still counts as a page of its own.
 constexpr float kPageRemainder = 0.05f;
+// The largest float below 2^31: page counts from here on would not fit an int.
+constexpr float kMaxPageCount = 2147483520.0f;
 constexpr float kBounceOutSec = 0.1f;
 constexpr float kSettleSec = 0.3f;
 constexpr float kBackToEdgeSec = 0.2f;
@@ -115,6 +117,13 @@ void KTScrollLayer::computePageCount()
         return;
     }
     const float pages = contentLength() / size;
+    // Item positions come from layout files: a length no int page count can hold (or not a
+    // number at all) is refused, and the strip shows everything as one page.
+    if (!(std::fabs(pages) < kMaxPageCount)) {
+        engine::logDebug("KTScrollLayer::computePageCount", "content length out of range, one page");
+        m_pageCount = 1;
+        return;
+    }
     const float whole = std::floor(pages);
     m_pageCount = static_cast<int>(whole) + ((pages - whole > kPageRemainder) ? 1 : 0);
 }
@@ -635,7 +644,9 @@ int KTScrollLayer::getPageFromPosition(float position) const
     const float raw = isHScrollbox() ? (m_firstPagePosition.x - position) / size
                                      : (position - m_firstPagePosition.y) / size;
     if (!(raw > 0.0f)) return 0;
-    return std::min(static_cast<int>(raw), m_pageCount - 1);
+    // Compared as floats first: a position far off the strip would not fit an int.
+    if (raw >= static_cast<float>(m_pageCount - 1)) return m_pageCount - 1;
+    return static_cast<int>(raw);
 }
 
 int KTScrollLayer::getCurrentPage()

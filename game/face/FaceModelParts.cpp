@@ -82,8 +82,10 @@ void FaceModel::hairChange(engine::Touch* touch)
     if (m_hair02) m_hair02->setVisible(true);
     if (m_hair03) m_hair03->setVisible(false);
     m_hairProgress += kRinseStep;
-    m_hair01->setOpacity(static_cast<uint8_t>(205.0f + (1.0f - m_hairProgress) * 50.0f));
-    if (m_hair02) m_hair02->setOpacity(static_cast<uint8_t>(5.0f + m_hairProgress * 250.0f));
+    // Summed steps may pass 1 by a rounding error; an opacity past 255 cannot be cast.
+    const float progress = std::clamp(m_hairProgress, 0.0f, 1.0f);
+    m_hair01->setOpacity(static_cast<uint8_t>(205.0f + (1.0f - progress) * 50.0f));
+    if (m_hair02) m_hair02->setOpacity(static_cast<uint8_t>(5.0f + progress * 250.0f));
     if (m_hairProgress >= 1.0f) {
         m_hairProgress = 0.0f;
         m_usedConditioner = false;

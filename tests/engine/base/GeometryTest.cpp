@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Mat4.h"
@@ -70,6 +72,27 @@ TEST(Value, ScalarConversionsNeverThrowAndFallBackToZero)
     engine::ValueMap map{{"points", Value(engine::ValueVector{Value("{1,2}")})}};
     const Value copy(map);
     EXPECT_EQ(copy.asValueMap().at("points").asValueVector()[0].asString(), "{1,2}");
+}
+
+// Reals and texts from files beyond the int range read as its nearest end (NaN as 0),
+// instead of a cut that is undefined.
+TEST(Value, NumbersBeyondTheIntRangeReadAsItsEnds)
+{
+    using engine::Value;
+    struct Case {
+        Value value;
+        int expected;
+    };
+    const Case cases[] = {
+        {Value(1e40), 2147483647},
+        {Value(-1e40), -2147483647 - 1},
+        {Value("1e12"), 2147483647},
+        {Value(std::nan("")), 0},
+        {Value(2147483647.9), 2147483647},
+        {Value(-2147483648.9), -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value.asInt(), c.expected) << c.value.asString();
 }
 
 } // namespace

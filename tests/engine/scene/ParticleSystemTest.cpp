@@ -188,6 +188,59 @@ TEST_F(ParticleStage, EmitsMaxParticlesOverLifeEverySecondUntilItsDuration)
     }
 }
 
+// Whole-number keys beyond an int (or no number) would be undefined to cut to an int: each
+// gives its default with one line naming it.
+TEST_F(ParticleStage, WholeNumberKeysBeyondAnIntGiveTheirDefaultsWithOneLogLine)
+{
+    struct Case {
+        const char* name;
+        Keys changes;
+        const char* logged;
+        int total;
+        ParticleEmitterMode mode;
+        ParticlePositionType position;
+        GLenum destination;
+    };
+    const auto gravity = ParticleEmitterMode::Gravity;
+    const auto free = ParticlePositionType::Free;
+    const Case cases[] = {
+        {"maxParticles 1e40", {{"maxParticles", "1e40"}}, "too many particles", 16000, gravity,
+         free, 771},
+        {"emitterType 1e12", {{"emitterType", "1e12"}}, "emitterType out of range", 100, gravity,
+         free, 771},
+        {"emitterType -1e12", {{"emitterType", "-1e12"}}, "emitterType out of range", 100,
+         gravity, free, 771},
+        {"emitterType nan", {{"emitterType", "nan"}}, "emitterType out of range", 100, gravity,
+         free, 771},
+        {"positionType 1e12", {{"positionType", "1e12"}}, "positionType out of range", 100,
+         gravity, free, 771},
+        {"blendFuncDestination 1e12", {{"blendFuncDestination", "1e12"}},
+         "blendFuncDestination out of range", 100, gravity, free, 771},
+        {"blendFuncSource -1e12", {{"blendFuncSource", "-1e12"}, {"blendFuncDestination", "1"}},
+         "blendFuncSource out of range", 100, gravity, free, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_stage->clearLog();
+        ParticleSystemQuad* system = start(c.changes);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->getTotalParticles(), c.total);
+        EXPECT_EQ(system->getEmitterMode(), c.mode);
+        EXPECT_EQ(system->getPositionType(), c.position);
+        EXPECT_EQ(system->getBlendFunc().dst, c.destination);
+        size_t lines = 0;
+        for (const std::string& line : m_stage->logLines())
+            lines += line.find(c.logged) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(lines, 1u);
+        EXPECT_FALSE(m_stage->logContains("unknown blend factor"));
+        system->removeFromParent();
+    }
+
+    m_stage->clearLog();
+    EXPECT_EQ(start({{"maxParticles", "-1e40"}}), nullptr);
+    EXPECT_TRUE(m_stage->logContains("no maxParticles"));
+}
+
 TEST_F(ParticleStage, StoppedSystemLetsItsParticlesDieAndResetStartsAgain)
 {
     ParticleSystemQuad* system = start({{"particleLifespan", "1"}, {"maxParticles", "20"}});

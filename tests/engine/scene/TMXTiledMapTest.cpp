@@ -152,6 +152,22 @@ TEST_F(TileMap, HiddenLayerAndOpacity)
     EXPECT_TRUE(readInk().empty());
 }
 
+// Tile sizes, spacing and gids far beyond the picture put a tile past any int: the map still
+// loads, and such tiles are left out as any tile past the picture.
+TEST_F(TileMap, TilesFarPastThePictureAreLeftOut)
+{
+    const std::string tileset =
+        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"2000000000\" tileheight=\"8\""
+        " spacing=\"2000000000\" margin=\"2000000000\">\n"
+        "  <image source=\"tiles/set.png\"/>\n </tileset>\n";
+    const std::string data = "<data encoding=\"csv\">1,2,268435455,0,300000000,2</data>";
+    TMXTiledMap* map = TMXTiledMap::create(m_folder.write("far.tmx", mapText(tileset, data)));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getTileGIDAt("ground", 2, 0), 268435455u);
+    drawAlone(map);
+    EXPECT_TRUE(regionIs(Rect(0, 0, 24, 16), kBlack, 8));
+}
+
 TEST_F(TileMap, UnreadableMapsGiveNoNode)
 {
     const std::string good = "<data encoding=\"csv\">" + csv(kCells) + "</data>";

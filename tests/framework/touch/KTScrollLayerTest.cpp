@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -552,6 +553,46 @@ TEST_F(KTScrollLayerFixture, LayoutChildrenBecomeItemsReachingToTheMiddleOfTheGa
     EXPECT_EQ(layer->getFirstPagePosition(), Vec2(20, 100));
     EXPECT_FLOAT_EQ(layer->getMinPosition(), 20.0f - 170.0f);
     EXPECT_FLOAT_EQ(layer->getMaxPosition(), 20.0f);
+}
+
+// A layout child far along the axis (or at no number at all) would need more pages than an
+// int holds: the strip falls back to one page and says so once; positions far off the strip
+// map to the last page.
+TEST_F(KTScrollLayerFixture, ALayoutChildBeyondAnyPageCountGivesOnePageWithOneLogLine)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float far : {1e38f, 3e9f * 230.0f, inf, nan}) {
+        SCOPED_TRACE(far);
+        stage().clearLog();
+        KTHScrollLayer* layer = KTHScrollLayer::create();
+        ASSERT_NE(layer, nullptr);
+        layer->setContentSize(Size(230, 100));
+        for (float x : {0.0f, far}) {
+            TouchTestNode* child = TouchTestNode::create(Size(100, 100));
+            child->setPosition(Vec2(x, 0));
+            layer->addChild(child);
+        }
+        ASSERT_TRUE(layer->initWithSubNodes(true));
+        m_scene->addChild(layer);
+        EXPECT_EQ(layer->getPageCount(), 1);
+        const auto& lines = stage().logLines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("KTScrollLayer::computePageCount") !=
+                                           std::string::npos;
+                                }),
+                  1);
+        EXPECT_EQ(layer->getPageFromPosition(-1e38f), 0);
+        layer->removeFromParent();
+    }
+
+    KTHScrollLayer* wide = makeStrip(5, 100.0f, 230.0f);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->getPageCount(), 3);
+    EXPECT_EQ(wide->getPageFromPosition(-1e38f), 2);
+    EXPECT_EQ(wide->getPageFromPosition(-inf), 2);
+    EXPECT_EQ(wide->getPageFromPosition(nan), 0);
 }
 
 TEST_F(KTScrollLayerFixture, AnInsertPendingWhenTheLayerGoesIsSafe)
