@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,36 +79,36 @@ engine::Node* runningPage()
 }
 
 // The sections of the committed round that play the opening pages (welcome, story, select,
-// choice), played at every shape. The other pages' sections are left out, each replaced by the
-// time its page takes to come; they are played whole at the two farthest shapes below.
+// choice), played at every shape. In the round the select and choice pages are reached from the
+// show pages; here they follow the story through page jumps (the debug page menu's way), and
+// the touch that led to the select page from a show page is left out.
 std::string openingRound()
 {
-    static const char* const kOpening[] = {
-        "the splash",
-        "the welcome page",
-        "the play button",
-        "the story",
-        "pages no touch reaches yet",
-        "the choice page",
-        "the select page's dress-up entry",
-    };
     std::ifstream file(std::string(KT_SOURCE_DIR) + "/" + RunOptions::kDefaultRound);
-    std::string text;
+    std::map<std::string, std::string> sections; // heading (without "# ---- ") -> its lines
+    std::string start;                           // the lines before the first heading
+    std::string* into = &start;
     std::string line;
-    bool kept = true;
-    bool dropped = false; // a section left out since the last one kept
     while (std::getline(file, line)) {
-        if (line.rfind("# ---- ", 0) == 0) {
-            kept = false;
-            for (const char* heading : kOpening) {
-                if (line.rfind(std::string("# ---- ") + heading, 0) == 0) kept = true;
-            }
-            if (kept && dropped) text += "waitscene 8\nwaitscene 8\nwait 1\n";
-            dropped = !kept;
-        }
-        if (kept) text += line + "\n";
+        if (line.rfind("# ---- ", 0) == 0) into = &sections[line.substr(7)];
+        *into += line + "\n";
     }
-    return text;
+    const auto section = [&sections](const std::string& heading) {
+        for (const auto& [name, lines] : sections) {
+            if (name.rfind(heading, 0) == 0) return lines;
+        }
+        ADD_FAILURE() << "the round has no section \"" << heading << "\"";
+        return std::string();
+    };
+    const auto withoutFirstTouch = [](std::string lines) {
+        const size_t at = lines.find("\ntap ");
+        if (at != std::string::npos) lines.erase(at + 1, lines.find('\n', at + 1) - at);
+        return lines;
+    };
+    return start + section("the splash") + section("the welcome page") + section("the play button") +
+           section("the story") + "wait 8\npage 11\n" + withoutFirstTouch(section("the select page:")) +
+           "page 5\n" + section("the choice page, first visit") + "wait 8\npage 11\nwait 8\n" +
+           section("the select page's dress-up entry");
 }
 
 // The committed round from its start to the dress-up page's photo (the round touches the
