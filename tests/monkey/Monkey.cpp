@@ -133,8 +133,9 @@ int Monkey::run()
     }
     m_javaSide.setDialogAnswerer(nullptr);
     engine::setLogHook({});
-    std::printf("monkey: %ld events in %d visits, %.0f s of game time, %d failed\n",
-                m_eventsPlayed, visits, gameSeconds(), failures);
+    std::printf("monkey: %ld events in %d visits, %.0f s of game time, %d left by their ways on "
+                "after random play held them, %d failed\n",
+                m_eventsPlayed, visits, gameSeconds(), m_leftByWaysOn, failures);
     return failures == 0 ? 0 : 1;
 }
 
@@ -234,7 +235,8 @@ bool Monkey::tryWaysOn(engine::Scene* page)
             if (left()) break;
             playLine(line);
         }
-        // What shows now: a frame's or dialog's close, then the page's own buttons.
+        // What shows now: a frame's or dialog's close, then the page's own buttons. Their
+        // centres are taken first: a touch may remove the nodes.
         std::vector<engine::Node*> buttons;
         collectCloseButtons(director->getRunningScene(), buttons);
         if ((base = pageOnStage()) != nullptr) {
@@ -243,14 +245,17 @@ bool Monkey::tryWaysOn(engine::Scene* page)
                 if (button && KTUtils::isVisibleInParent(button)) buttons.push_back(button);
             }
         }
-        for (engine::Node* button : buttons) {
+        std::vector<std::string> taps;
+        for (engine::Node* button : buttons) taps.push_back("tap " + centreOf(button));
+        for (const std::string& tap : taps) {
             if (left()) break;
-            playLine("tap " + centreOf(button));
+            playLine(tap);
             playLine(wait);
         }
     }
     m_answerYes = false;
     const bool wasLeft = left();
+    if (wasLeft) ++m_leftByWaysOn;
     if (m_trace) std::printf("monkey: the ways on %s the page\n", wasLeft ? "left" : "did not leave");
     return wasLeft;
 }

@@ -82,6 +82,7 @@ private:
     int64_t m_frames = 0;
     int64_t m_clockMicros = 0;
     std::vector<std::string> m_recent; // the last events played, for the report
+    int m_leftByWaysOn = 0;            // visits random play held that a way on left
     int m_missingPage = 0;             // an unregistered page the visit asked for; 0 when none
     std::set<std::pair<int, int>> m_missingLeads; // (page, unregistered page) reported so far
 };
