@@ -111,19 +111,22 @@ std::string openingRound()
            section("the select page's dress-up entry");
 }
 
-// The committed round from its start to the dress-up page's photo (the round touches the
-// frame's close button where each frame has it, one of them off the screen at 4:3).
-std::string roundToThePhoto()
+// The committed round from its start up to `lastLine` (to its end when that is empty).
+std::string roundUpTo(const std::string& lastLine)
 {
     std::ifstream file(std::string(KT_SOURCE_DIR) + "/" + RunOptions::kDefaultRound);
     std::string text;
     std::string line;
     while (std::getline(file, line)) {
         text += line + "\n";
-        if (line == "shot 33-dressup-mermaid-photo") break;
+        if (!lastLine.empty() && line == lastLine) break;
     }
     return text;
 }
+
+// The round to the dress-up page's photo (the round touches the frame's close button where
+// each frame has it, one of them off the screen at 4:3).
+std::string roundToThePhoto() { return roundUpTo("shot 33-dressup-mermaid-photo"); }
 
 class OpeningRoundShapes : public ::testing::TestWithParam<Shape> {
 protected:
@@ -323,6 +326,22 @@ TEST_P(LaterRoundShapes, SpaMakeupAndDressupTouchesReachTheirNodes)
     }
 }
 
+// The whole round at 20:9: the show, the change of form, the magic room, the human dress-up
+// page and show and the select page are touched at their controls' distances from the edges.
+// (At 4:3 the underwater scene's treasure box covers the show's friend menu, so the round
+// stops at the change of form there.)
+class WholeRoundShapes : public OpeningRoundShapes {};
+
+TEST_P(WholeRoundShapes, ShowMagicRoomAndHumanPagesAreReached)
+{
+    playAndExpectEveryTouchOnScreen(roundUpTo(""));
+    for (const char* shot : {"64-show-photo", "68-show-underwater", "6a-show-change-form",
+                             "45-magic-bottled", "48-human-changed", "51-human-short-dress",
+                             "72-show-human-with-friend", "35-dressup-mermaid-again"}) {
+        EXPECT_NE(std::find(m_shots.begin(), m_shots.end(), shot), m_shots.end()) << shot;
+    }
+}
+
 std::string shapeName(const ::testing::TestParamInfo<Shape>& info)
 {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
@@ -332,5 +351,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OpeningRoundShapes, ::testing::ValuesIn(kShapes
 
 constexpr Shape kFarShapes[] = {{"20:9", 1080, 2400}, {"4:3 tablet", 1536, 2048}};
 INSTANTIATE_TEST_SUITE_P(Shapes, LaterRoundShapes, ::testing::ValuesIn(kFarShapes), shapeName);
+
+constexpr Shape kWholeRoundShapes[] = {{"20:9", 1080, 2400}};
+INSTANTIATE_TEST_SUITE_P(Shapes, WholeRoundShapes, ::testing::ValuesIn(kWholeRoundShapes), shapeName);
 
 } // namespace
