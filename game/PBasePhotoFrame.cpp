@@ -63,6 +63,9 @@ engine::Rect PBase::getFramedCaptureArea() const
 //              the frame shows 0.3 s later
 void PBase::showSnapshot2(const char* picture)
 {
+    // A photo that arrives while a frame is open (the AR camera's answer) takes its place:
+    // the page knows one frame only, and a second one over it could never be closed.
+    if (m_photoFrame) closePhotoFrame();
     engine::TextureCache::getInstance()->removeUnusedTextures();
     m_framedSnapshot = true;
     onSnapshotBefore();

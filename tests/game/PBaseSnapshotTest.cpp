@@ -184,6 +184,32 @@ TEST_F(PBaseSnapshot, NoFrameTwiceInARow)
 }
 
 // The framed photo saved to the album is a real PNG that shows the page inside the frame.
+// A second photo while the frame is open (the AR camera answers late) replaces the frame:
+// one close leaves no frame on the page, which would otherwise take every touch for good.
+TEST_F(PBaseSnapshot, PhotoWhileTheFrameIsOpenReplacesIt)
+{
+    auto* page = showPage<6>();
+    ASSERT_NE(page, nullptr);
+    page->showSnapshot2(nullptr);
+    m_stage->stepSeconds(1.0f);
+    KTLayerJson* first = page->getPhotoFrame();
+    ASSERT_NE(first, nullptr);
+    page->showSnapshot2("appIcon.png");
+    m_stage->stepSeconds(1.0f);
+    KTLayerJson* second = page->getPhotoFrame();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    m_stage->tap(centreOf(second->getSubNode("close")));
+    m_stage->stepSeconds(1.0f);
+    EXPECT_EQ(page->getPhotoFrame(), nullptr);
+    for (engine::Node* child : page->getChildren()) {
+        auto* layout = dynamic_cast<KTLayerJson*>(child);
+        EXPECT_FALSE(layout && layout->getSubNode("close") && layout->isVisible())
+            << "a photo frame is still open";
+    }
+    EXPECT_TRUE(page->getUiLayer()->isVisible());
+}
+
 TEST_F(PBaseSnapshot, AlbumPhotoShowsThePageInTheFrame)
 {
     const engine::Color4B pageColour{40, 160, 220, 255};

@@ -21,6 +21,8 @@
 #include "framework/touch/KTBase.h"
 #include "bridge/KTUtils.h"
 #include "game/PBase.h"
+#include "framework/touch/KTButton.h"
+#include "widgets/QNPopupMenu.h"
 #include "framework/layout/KTLayerJsonPreload.h"
 
 using engine::Director;
@@ -91,7 +93,8 @@ int Monkey::run()
     for (int number : pages) std::printf(" %d", number);
     std::printf("\n");
     m_javaSide.setDialogAnswerer([this](int code, const std::string& text) {
-        const std::string answer = std::uniform_int_distribution<int>(0, 1)(m_random) ? "Y" : "N";
+        const bool yes = std::uniform_int_distribution<int>(0, 1)(m_random) == 1 || m_answerYes;
+        const std::string answer = yes ? "Y" : "N";
         if (m_trace) std::printf("monkey: answer %s to dialog %d \"%s\"\n", answer.c_str(), code, text.c_str());
         return answer;
     });
@@ -130,8 +133,9 @@ int Monkey::run()
     }
     m_javaSide.setDialogAnswerer(nullptr);
     engine::setLogHook({});
-    std::printf("monkey: %ld events in %d visits, %.0f s of game time, %d failed\n",
-                m_eventsPlayed, visits, gameSeconds(), failures);
+    std::printf("monkey: %ld events in %d visits, %.0f s of game time, %d left by their ways on "
+                "after random play held them, %d failed\n",
+                m_eventsPlayed, visits, gameSeconds(), m_leftByWaysOn, failures);
     return failures == 0 ? 0 : 1;
 }
 
@@ -160,6 +164,9 @@ Monkey::Visit Monkey::visit(int number)
             break;
         }
         if (Director::getInstance()->isEnded()) return Visit::Over;
+    }
+    if (result == Visit::Trapped && tryWaysOn(page)) {
+        result = m_missingPage != 0 ? Visit::LeadsToMissing : Visit::Left;
     }
     page->release();
     // The page change the monkey caused runs on a while, as a player would wait for it.
@@ -199,6 +206,85 @@ bool Monkey::settle()
         if (gameSeconds() - start > m_options.arriveSec || stepFrame() < 0.0f) return false;
     }
     return true;
+}
+
+bool Monkey::tryWaysOn(engine::Scene* page)
+{
+    constexpr int kRounds = 3;
+    // Longer than the toolbar's key repeat guard, and long enough for a dialog or a frame
+    // to close and a page change to begin.
+    const std::string wait = "wait 1.5";
+    if (m_trace) std::printf("monkey: random play held the page; trying its ways on\n");
+    m_answerYes = true;
+    Director* director = Director::getInstance();
+    const auto left = [&] { return director->isEnded() || director->getRunningScene() != page || m_missingPage != 0; };
+    for (int round = 0; round < kRounds && !left(); ++round) {
+        std::vector<std::string> lines = {"back", wait};
+        PBase* base = pageOnStage();
+        if (QNPopupMenu* menu = base ? base->getPopupMenu() : nullptr) {
+            KTButton* home = menu->getButtonByTag(PBase::kTagHome);
+            KTButton* main = menu->getButtonByTag(menu->getMainButtonTag());
+            if (home && !KTUtils::isVisibleInParent(home) && main && KTUtils::isVisibleInParent(main)) {
+                lines.push_back("tap " + centreOf(main));
+                lines.push_back(wait);
+            }
+            if (home) lines.push_back("tap " + centreOf(home));
+            lines.push_back(wait);
+        }
+        for (const std::string& line : lines) {
+            if (left()) break;
+            playLine(line);
+        }
+        // What shows now: a frame's or dialog's close, then the page's own buttons. Their
+        // centres are taken first: a touch may remove the nodes.
+        std::vector<engine::Node*> buttons;
+        collectCloseButtons(director->getRunningScene(), buttons);
+        if ((base = pageOnStage()) != nullptr) {
+            for (engine::Node* button : {static_cast<engine::Node*>(base->getNextButton()),
+                                         static_cast<engine::Node*>(base->getBackButton())}) {
+                if (button && KTUtils::isVisibleInParent(button)) buttons.push_back(button);
+            }
+        }
+        std::vector<std::string> taps;
+        for (engine::Node* button : buttons) taps.push_back("tap " + centreOf(button));
+        for (const std::string& tap : taps) {
+            if (left()) break;
+            playLine(tap);
+            playLine(wait);
+        }
+    }
+    m_answerYes = false;
+    const bool wasLeft = left();
+    if (wasLeft) ++m_leftByWaysOn;
+    if (m_trace) std::printf("monkey: the ways on %s the page\n", wasLeft ? "left" : "did not leave");
+    return wasLeft;
+}
+
+// The visible close buttons (the tag frames and dialogs give them) under `node`.
+void Monkey::collectCloseButtons(engine::Node* node, std::vector<engine::Node*>& out)
+{
+    if (!node) return;
+    for (engine::Node* child : node->getChildren()) {
+        if (!child->isVisible()) continue;
+        const KTBase* base = convertToKTBase(child);
+        if (child->getTag() == PBase::kTagClose && base && base->isClickAble()) out.push_back(child);
+        collectCloseButtons(child, out);
+    }
+}
+
+std::string Monkey::centreOf(engine::Node* node)
+{
+    const engine::Rect box = KTUtils::calculateAABBInWorld(node);
+    return std::to_string(static_cast<int>(box.getMidX())) + " " + std::to_string(static_cast<int>(box.getMidY()));
+}
+
+void Monkey::playLine(const std::string& line)
+{
+    if (m_trace) std::printf("monkey: way on %s\n", line.c_str());
+    m_recent.push_back(line);
+    if (m_recent.size() > kRecentEvents) m_recent.erase(m_recent.begin());
+    (void)m_player.play(RoundScript::parse(line));
+    engine::AutoreleasePool::getInstance()->clear();
 }
 
 void Monkey::playEvent()
