@@ -325,7 +325,9 @@ TEST_F(HumanPageFixture, OnlyTheCurvesTheFileHasMakeTrails)
             EXPECT_NE(trail->getUserObject(), nullptr) << c.name; // its sparkle
         m_stage->stepSeconds(4.5f); // and the page goes on to the dress-up
         EXPECT_EQ(m_page->getScenePhase(), 2) << c.name;
-        if (c.trails > 0) EXPECT_FALSE(m_page->getTrails().front()->isVisible()) << c.name;
+        if (c.trails > 0) {
+            EXPECT_FALSE(m_page->getTrails().front()->isVisible()) << c.name;
+        }
         clearRecord();
     }
 }

@@ -210,9 +210,15 @@ TEST_F(ShowPageFixture, ADraggedFigureStopsAtTheScreenEdge)
         EXPECT_LE(box.getMaxX(), visible.getMaxX() + 0.5f) << c.edge;
         EXPECT_LE(box.getMaxY(), visible.getMaxY() + 0.5f) << c.edge;
         const std::string edge = c.edge;
-        if (edge == "left") EXPECT_NEAR(box.getMinX(), visible.getMinX(), 0.5f);
-        if (edge == "right") EXPECT_NEAR(box.getMaxX(), visible.getMaxX(), 0.5f);
-        if (edge == "top") EXPECT_NEAR(box.getMaxY(), visible.getMaxY(), 0.5f);
+        if (edge == "left") {
+            EXPECT_NEAR(box.getMinX(), visible.getMinX(), 0.5f);
+        }
+        if (edge == "right") {
+            EXPECT_NEAR(box.getMaxX(), visible.getMaxX(), 0.5f);
+        }
+        if (edge == "top") {
+            EXPECT_NEAR(box.getMaxY(), visible.getMaxY(), 0.5f);
+        }
     }
 }
 

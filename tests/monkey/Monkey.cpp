@@ -67,7 +67,7 @@ Monkey::Monkey(JavaSideStandIn& javaSide, Options options)
       m_trace(std::getenv("KT_MONKEY_TRACE") != nullptr),
       m_player(RoundPlayer::Hooks{[this] { return stepFrame(); },
                                   [](const std::string&) { return true; }, [](bool) {},
-                                  [](const std::string&) {}},
+                                  [](const std::string&) {}, nullptr},
                "")
 {
 }

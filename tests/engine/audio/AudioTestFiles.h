@@ -28,7 +28,8 @@ inline void putU32(std::vector<unsigned char>& out, uint32_t value)
 
 inline void putTag(std::vector<unsigned char>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    // Byte by byte: gcc 12's -Wstringop-overflow misreads a range insert of four bytes here.
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
 }
 
 struct WavLayout {
