@@ -16,46 +16,20 @@
 #include "desktop/HeadlessRunner.h"
 #include "engine/platform/Clock.h"
 #include "engine/render/Image.h"
+#include "tests/desktop/PlayRunFixture.h"
 #include "tests/support/TestStage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class HeadlessRun : public ::testing::Test {
+class HeadlessRun : public test::PlayRunFixture {
 protected:
-    void SetUp() override
-    {
-        m_stage = std::make_unique<test::TestStage>(32, 32);
-        std::error_code ec;
-        m_folder = fs::path(m_stage->getDataFolder()) / "run";
-        fs::create_directories(m_folder, ec);
-    }
-    void TearDown() override { m_stage.reset(); }
-
-    // Runs `play` in the folder with the environment given; returns its exit status.
-    int run(const std::string& environment, const std::string& display = "-u DISPLAY")
-    {
-        const std::string command = "cd '" + m_folder.string() + "' && env -u WAYLAND_DISPLAY " + display + " " +
-                                    "ASAN_OPTIONS=detect_leaks=0 " + environment + " '" +
-                                    std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string log() const
-    {
-        std::ifstream file(m_folder / "run.log");
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
     void writeRound(const std::string& text) const
     {
         std::ofstream(m_folder / "round.txt") << text;
     }
 
-    std::unique_ptr<test::TestStage> m_stage;
-    fs::path m_folder;
 };
 
 TEST_F(HeadlessRun, PlaysTheRoundAndWritesItsShotsAndContactSheet)

@@ -12,42 +12,14 @@
 #include <system_error>
 
 #include "engine/render/Image.h"
+#include "tests/desktop/PlayRunFixture.h"
 #include "tests/support/TestStage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ShowRound : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_stage = std::make_unique<test::TestStage>(32, 32);
-        std::error_code ec;
-        m_folder = fs::path(m_stage->getDataFolder()) / "run";
-        fs::create_directories(m_folder, ec);
-    }
-    void TearDown() override { m_stage.reset(); }
-
-    int run(const std::string& environment)
-    {
-        const std::string command = "cd '" + m_folder.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                    "ASAN_OPTIONS=detect_leaks=0 " + environment + " '" +
-                                    std::string(KT_PLAY_BINARY) + "' > run.log 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string log() const
-    {
-        std::ifstream file(m_folder / "run.log");
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    std::unique_ptr<test::TestStage> m_stage;
-    fs::path m_folder;
+class ShowRound : public test::PlayRunFixture {
 };
 
 // Close to the mermaid's body picture (the placeholder drawn for "girl_01").
