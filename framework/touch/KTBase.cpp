@@ -1,5 +1,9 @@
 #include "framework/touch/KTBase.h"
 
+#include <array>
+#include <cstddef>
+#include <typeinfo>
+
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventCustom.h"
@@ -67,7 +71,31 @@ engine::Node* KTBase::nodeInstance() const
 
 KTBase* convertToKTBase(engine::Node* node)
 {
-    return dynamic_cast<KTBase*>(node);
+    // A cross-cast walks the class's whole hierarchy, and this is asked for every node the
+    // layouts build and every touch: the answer depends only on the node's class (where
+    // KTBase sits in it), so it is worked out once per class and kept, per thread.
+    if (!node) return nullptr;
+    struct Known {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0; // from the node to its KTBase part
+        bool isBase = false;
+    };
+    constexpr size_t kKnown = 32;
+    thread_local std::array<Known, kKnown> t_known;
+    thread_local size_t t_next = 0;
+
+    const std::type_info* type = &typeid(*node);
+    for (const Known& known : t_known) {
+        if (known.type != type) continue;
+        if (!known.isBase) return nullptr;
+        return reinterpret_cast<KTBase*>(reinterpret_cast<char*>(node) + known.offset);
+    }
+    KTBase* base = dynamic_cast<KTBase*>(node);
+    Known& slot = t_known[t_next++ % kKnown];
+    slot.type = type;
+    slot.isBase = base != nullptr;
+    slot.offset = base ? reinterpret_cast<char*>(base) - reinterpret_cast<char*>(node) : 0;
+    return base;
 }
 
 KTInstanceType KTBase::nodeKTInstanceType(engine::Node* node)
