@@ -1,10 +1,10 @@
 #include "framework/layout/KTLayerJson2x.h"
 
 #include <any>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <new>
-#include <array>
 #include <utility>
 
 #include "engine/base/Log.h"
