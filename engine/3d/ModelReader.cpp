@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/3d/GltfPrecheck.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -213,6 +214,17 @@ std::shared_ptr<const ModelData> ModelReader::readFromMemory(const unsigned char
                                                              const std::string& hint)
 {
     if (!data || size == 0) return nullptr;
+    std::vector<unsigned char> mended;
+    switch (GltfPrecheck::prepare(data, size, mended)) {
+    case GltfPrecheck::Outcome::Refused:
+        return nullptr;
+    case GltfPrecheck::Outcome::Mended:
+        data = mended.data();
+        size = mended.size();
+        break;
+    case GltfPrecheck::Outcome::Unchanged:
+        break;
+    }
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFileFromMemory(data, size, kImportFlags, hint.c_str());
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {

@@ -1,0 +1,224 @@
+#include "engine/3d/GltfPrecheck.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+using Outcome = GltfPrecheck::Outcome;
+
+constexpr const char* kOperation = "ModelReader::readFromMemory";
+// The binary container: "glTF", version, total length, then chunks of (length, type, bytes).
+constexpr uint32_t kGlbMagic = 0x46546C67;
+constexpr uint32_t kGlbVersion = 2;
+constexpr uint32_t kChunkJson = 0x4E4F534A;
+constexpr size_t kGlbHeaderSize = 12;
+constexpr size_t kChunkHeaderSize = 8;
+constexpr unsigned kComponentFloat = 5126;
+constexpr size_t kMatrixBytes = 16 * sizeof(float);
+// Whatever the importer's JSON reader accepts, this reads too, so no document it would
+// read slips past the check.
+constexpr unsigned kParseFlags = rapidjson::kParseCommentsFlag |
+                                 rapidjson::kParseTrailingCommasFlag |
+                                 rapidjson::kParseNanAndInfFlag | rapidjson::kParseStopWhenDoneFlag;
+
+uint32_t readU32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void putU32(std::vector<unsigned char>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+std::string base64(const std::vector<unsigned char>& bytes)
+{
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t left = bytes.size() - i;
+        const uint32_t group = static_cast<uint32_t>(bytes[i]) << 16 |
+                               (left > 1 ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0u) |
+                               (left > 2 ? static_cast<uint32_t>(bytes[i + 2]) : 0u);
+        text += kDigits[(group >> 18) & 63];
+        text += kDigits[(group >> 12) & 63];
+        text += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+        text += left > 2 ? kDigits[group & 63] : '=';
+    }
+    return text;
+}
+
+// `count` identity matrices as little-endian floats.
+std::vector<unsigned char> identityMatrices(size_t count)
+{
+    std::vector<unsigned char> bytes(count * kMatrixBytes, 0);
+    for (size_t m = 0; m < count; ++m) {
+        for (size_t diagonal = 0; diagonal < 4; ++diagonal) {
+            unsigned char* one = bytes.data() + m * kMatrixBytes + diagonal * 5 * sizeof(float);
+            one[2] = 0x80; // 1.0f is 0x3F800000
+            one[3] = 0x3F;
+        }
+    }
+    return bytes;
+}
+
+// Where the JSON chunk of a binary container lies; false when the bytes are not one whose
+// JSON can be put back (the importer then judges them itself).
+bool findJsonChunk(const unsigned char* data, size_t size, size_t& begin, size_t& length)
+{
+    if (size < kGlbHeaderSize + kChunkHeaderSize || readU32(data + 4) != kGlbVersion ||
+        readU32(data + kGlbHeaderSize + 4) != kChunkJson)
+        return false;
+    begin = kGlbHeaderSize + kChunkHeaderSize;
+    length = readU32(data + kGlbHeaderSize);
+    return length <= size - begin;
+}
+
+// The array member `name` of the document; null when it is not an array. Members added to
+// the document move the others, so look them up after the last one is added.
+rapidjson::Value* arrayMember(rapidjson::Document& document, const char* name)
+{
+    const auto found = document.FindMember(name);
+    return found != document.MemberEnd() && found->value.IsArray() ? &found->value : nullptr;
+}
+
+void addMissingArray(rapidjson::Document& document, const char* name)
+{
+    if (document.HasMember(name)) return;
+    document.AddMember(rapidjson::Value(name, document.GetAllocator()),
+                       rapidjson::Value(rapidjson::kArrayType), document.GetAllocator());
+}
+
+// The skins without inverse bind matrices; false (logged) when one of them has no joints.
+bool skinsWithoutBinds(rapidjson::Document& document, std::vector<rapidjson::Value*>& skins)
+{
+    const auto list = document.FindMember("skins");
+    if (list == document.MemberEnd() || !list->value.IsArray()) return true;
+    for (rapidjson::Value& skin : list->value.GetArray()) {
+        if (!skin.IsObject() || skin.HasMember("inverseBindMatrices")) continue;
+        const auto joints = skin.FindMember("joints");
+        if (joints == skin.MemberEnd() || !joints->value.IsArray() || joints->value.Empty()) {
+            logDebug(kOperation, "a skin without joints");
+            return false;
+        }
+        skins.push_back(&skin);
+    }
+    return true;
+}
+
+// Gives every skin in `skins` an accessor of identity matrices, one per joint, all on one
+// added buffer; false (logged) when the document's lists are not arrays.
+bool addIdentityBinds(rapidjson::Document& document, const std::vector<rapidjson::Value*>& skins)
+{
+    rapidjson::Document::AllocatorType& allocator = document.GetAllocator();
+    for (const char* name : {"buffers", "bufferViews", "accessors"})
+        addMissingArray(document, name);
+    rapidjson::Value* buffers = arrayMember(document, "buffers");
+    rapidjson::Value* views = arrayMember(document, "bufferViews");
+    rapidjson::Value* accessors = arrayMember(document, "accessors");
+    if (!buffers || !views || !accessors) {
+        logDebug(kOperation, "buffers, buffer views or accessors not a list");
+        return false;
+    }
+    size_t most = 0;
+    for (const rapidjson::Value* skin : skins)
+        most = std::max<size_t>(most, skin->FindMember("joints")->value.Size());
+    const std::string uri =
+        "data:application/octet-stream;base64," + base64(identityMatrices(most));
+    rapidjson::Value buffer(rapidjson::kObjectType);
+    buffer.AddMember("byteLength", static_cast<uint64_t>(most * kMatrixBytes), allocator);
+    buffer.AddMember("uri", rapidjson::Value(uri.c_str(), allocator), allocator);
+    rapidjson::Value view(rapidjson::kObjectType);
+    view.AddMember("buffer", buffers->Size(), allocator);
+    view.AddMember("byteLength", static_cast<uint64_t>(most * kMatrixBytes), allocator);
+    buffers->PushBack(buffer, allocator);
+    const unsigned viewIndex = views->Size();
+    views->PushBack(view, allocator);
+    for (rapidjson::Value* skin : skins) {
+        rapidjson::Value accessor(rapidjson::kObjectType);
+        accessor.AddMember("bufferView", viewIndex, allocator);
+        accessor.AddMember("componentType", kComponentFloat, allocator);
+        accessor.AddMember("count", skin->FindMember("joints")->value.Size(), allocator);
+        accessor.AddMember("type", "MAT4", allocator);
+        skin->AddMember("inverseBindMatrices", accessors->Size(), allocator);
+        accessors->PushBack(accessor, allocator);
+    }
+    return true;
+}
+
+// Checks and mends the JSON text; `json` holds the text written back when Mended.
+Outcome prepareJson(const char* text, size_t length, std::string& json)
+{
+    rapidjson::Document document;
+    document.Parse<kParseFlags>(text, length);
+    if (document.HasParseError() || !document.IsObject()) return Outcome::Unchanged;
+    std::vector<rapidjson::Value*> skins;
+    if (!skinsWithoutBinds(document, skins)) return Outcome::Refused;
+    if (skins.empty()) return Outcome::Unchanged;
+    if (!addIdentityBinds(document, skins)) return Outcome::Refused;
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
+                      rapidjson::CrtAllocator, rapidjson::kWriteNanAndInfFlag>
+        writer(out);
+    if (!document.Accept(writer)) {
+        logDebug(kOperation, "the mended document could not be written");
+        return Outcome::Refused;
+    }
+    json.assign(out.GetString(), out.GetSize());
+    return Outcome::Mended;
+}
+
+// The container again with `json` (padded with spaces to four bytes) as its JSON chunk and
+// the original bytes after that chunk.
+void rebuildGlb(const unsigned char* data, size_t size, size_t rest, std::string json,
+                std::vector<unsigned char>& out)
+{
+    json.append((4 - json.size() % 4) % 4, ' ');
+    out.clear();
+    out.reserve(kGlbHeaderSize + kChunkHeaderSize + json.size() + (size - rest));
+    putU32(out, kGlbMagic);
+    putU32(out, kGlbVersion);
+    putU32(out, static_cast<uint32_t>(kGlbHeaderSize + kChunkHeaderSize + json.size() +
+                                      (size - rest)));
+    putU32(out, static_cast<uint32_t>(json.size()));
+    putU32(out, kChunkJson);
+    out.insert(out.end(), json.begin(), json.end());
+    out.insert(out.end(), data + rest, data + size);
+}
+
+} // namespace
+
+GltfPrecheck::Outcome GltfPrecheck::prepare(const unsigned char* data, size_t size,
+                                            std::vector<unsigned char>& mended)
+{
+    if (!data || size == 0) return Outcome::Unchanged;
+    std::string json;
+    if (size >= 4 && readU32(data) == kGlbMagic) {
+        size_t begin = 0;
+        size_t length = 0;
+        if (!findJsonChunk(data, size, begin, length)) return Outcome::Unchanged;
+        const Outcome outcome =
+            prepareJson(reinterpret_cast<const char*>(data + begin), length, json);
+        if (outcome == Outcome::Mended) rebuildGlb(data, size, begin + length, json, mended);
+        return outcome;
+    }
+    const Outcome outcome = prepareJson(reinterpret_cast<const char*>(data), size, json);
+    if (outcome == Outcome::Mended) mended.assign(json.begin(), json.end());
+    return outcome;
+}
+
+} // namespace engine
