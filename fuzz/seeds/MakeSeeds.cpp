@@ -1,18 +1,26 @@
 // Writes the binary seeds of the fuzz corpora that are not kept as text: small pictures
 // (PNG and JPEG, straight and with alpha, through the engine's own encoders) for the picture
 // decoder, and small WAV and MP3 files (headers and frames built here) for the sound-length
-// scanner. scripts/fuzz runs it into the corpus copy of each run.
+// scanner, and the binary glTF container of each text glTF seed for the model reader.
+// scripts/fuzz runs it into the corpus copy of each run (after the text seeds are copied).
 //
 //   kt_fuzz_seeds image <folder>
 //   kt_fuzz_seeds audio_length <folder>
+//   kt_fuzz_seeds model <folder>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "engine/base/Log.h"
+#include "engine/render/EncodedData.h"
 #include "engine/render/JpegCodec.h"
 #include "engine/render/PngCodec.h"
 
@@ -179,12 +187,66 @@ bool sounds(const std::filesystem::path& folder)
     return true;
 }
 
+// The binary container of a text glTF whose first buffer is a base64 data URI: the bytes go
+// to the BIN chunk and the buffer loses its "uri". False when the text is not such a file.
+bool toGlb(const std::string& text, Bytes& out)
+{
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    if (document.HasParseError() || !document.IsObject()) return false;
+    const auto buffers = document.FindMember("buffers");
+    if (buffers == document.MemberEnd() || !buffers->value.IsArray() || buffers->value.Empty())
+        return false;
+    rapidjson::Value& buffer = buffers->value[0];
+    const auto uri = buffer.IsObject() ? buffer.FindMember("uri") : buffer.MemberEnd();
+    if (!buffer.IsObject() || uri == buffer.MemberEnd() || !uri->value.IsString()) return false;
+    const std::string data = uri->value.GetString();
+    const size_t comma = data.find(";base64,");
+    Bytes bin;
+    if (data.rfind("data:", 0) != 0 || comma == std::string::npos ||
+        !engine::EncodedData::decodeBase64(data.substr(comma + 8), bin))
+        return false;
+    buffer.RemoveMember("uri");
+    rapidjson::StringBuffer json;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(json);
+    document.Accept(writer);
+    std::string chunk(json.GetString(), json.GetSize());
+    chunk.append((4 - chunk.size() % 4) % 4, ' ');
+    bin.resize((bin.size() + 3) / 4 * 4, 0);
+    out.clear();
+    putText(out, "glTF");
+    put32(out, 2);
+    put32(out, static_cast<uint32_t>(12 + 8 + chunk.size() + 8 + bin.size()));
+    put32(out, static_cast<uint32_t>(chunk.size()));
+    putText(out, "JSON");
+    putText(out, chunk.c_str());
+    put32(out, static_cast<uint32_t>(bin.size()));
+    putText(out, "BIN");
+    out.push_back(0);
+    out.insert(out.end(), bin.begin(), bin.end());
+    return true;
+}
+
+// A .glb beside every .gltf of the folder that embeds its buffer.
+bool models(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() != ".gltf") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Bytes glb;
+        if (toGlb(text, glb)) writeBytes(std::filesystem::path(entry.path()).replace_extension(".glb"), glb);
+    }
+    return !error;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: kt_fuzz_seeds image|audio_length <folder>\n");
+        std::fprintf(stderr, "usage: kt_fuzz_seeds image|audio_length|model <folder>\n");
         return 2;
     }
     engine::setLogToStandardError(false);
@@ -194,5 +256,6 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, error);
     if (kind == "image") return images(folder) ? 0 : 1;
     if (kind == "audio_length") return sounds(folder) ? 0 : 1;
+    if (kind == "model") return models(folder) ? 0 : 1;
     return 0; // the other corpora are text only
 }
