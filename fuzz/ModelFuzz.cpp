@@ -35,6 +35,14 @@ void animate(engine::Sprite3D* sprite)
 
 } // namespace
 
+// The importer leaks what it has allocated when it gives up on a broken file (a buffer whose
+// base64 is cut, for one: fuzz/reproducers/model/). Those leaks lie inside the library and
+// are left to it; a leak with no frame of the library in its stack still fails the run.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libassimp.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     (void)fuzzstage::scene();

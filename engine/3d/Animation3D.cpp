@@ -19,7 +19,7 @@ bool bracket(const std::vector<std::pair<float, Value>>& keys, float seconds, si
     if (keys.empty()) return false;
     before = 0;
     share = 0.0f;
-    if (seconds <= keys.front().first) return true;
+    if (!(seconds > keys.front().first)) return true; // NaN too: the first key
     if (seconds >= keys.back().first) {
         before = keys.size() - 1;
         return true;

@@ -149,12 +149,26 @@ bool readMesh(const aiScene* scene, const aiMesh* source, int node, ModelData& m
     return true;
 }
 
+// Keys as the engine plays them: finite times in increasing order (a broken file may give
+// them in any order, or as NaN); the latest time, 0 for none.
+template <typename Value>
+float orderKeys(std::vector<std::pair<float, Value>>& keys)
+{
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [](const auto& key) { return !std::isfinite(key.first); }),
+               keys.end());
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return keys.empty() ? 0.0f : keys.back().first;
+}
+
 void readAnimation(const aiAnimation* source, ModelData& model)
 {
     const double ticks = source->mTicksPerSecond > 0.0 ? source->mTicksPerSecond : 1.0;
     ModelAnimation animation;
     animation.name = source->mName.C_Str();
     animation.duration = static_cast<float>(source->mDuration / ticks);
+    float latest = 0.0f;
     for (unsigned c = 0; c < source->mNumChannels; ++c) {
         const aiNodeAnim* channel = source->mChannels[c];
         ModelChannel& keys = animation.channels[channel->mNodeName.C_Str()];
@@ -174,7 +188,11 @@ void readAnimation(const aiAnimation* source, ModelData& model)
             keys.scales.emplace_back(static_cast<float>(key.mTime / ticks),
                                      Vec3{key.mValue.x, key.mValue.y, key.mValue.z});
         }
+        latest = std::max({latest, orderKeys(keys.positions), orderKeys(keys.rotations),
+                           orderKeys(keys.scales)});
     }
+    if (!std::isfinite(animation.duration) || animation.duration < 0.0f)
+        animation.duration = latest;
     model.animations.push_back(std::move(animation));
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "engine/3d/Animate3D.h"
 #include "engine/3d/Animation3D.h"
 #include "engine/3d/ModelData.h"
+#include "engine/3d/ModelPose.h"
 #include "engine/3d/ModelReader.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/scene/Scene.h"
@@ -50,6 +52,61 @@ TEST(ModelReading, MissingAndBrokenFilesGiveNothing)
     EXPECT_FALSE(ModelReader::readFromMemory(nullptr, 0, "gltf"));
     EXPECT_EQ(Sprite3D::create("3d/nothing.gltf"), nullptr);
     EXPECT_EQ(Animation3D::create(kFigure, "run"), nullptr);
+}
+
+// A translation channel whose key times come as 1, NaN, 0.5 (values x 10, x 99, x 5): the
+// animation keeps the two finite keys in time order and lasts a finite time.
+constexpr const char* kDisorderedKeys =
+    R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+    R"("nodes":[{"name":"mover","mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+    R"("animations":[{"name":"slide","samplers":[{"input":1,"output":2}],)"
+    R"("channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}]}],)"
+    R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+    R"("min":[0,0,0],"max":[4,4,0]},{"bufferView":1,"componentType":5126,"count":3,"type":"SCALAR"},)"
+    R"({"bufferView":2,"componentType":5126,"count":3,"type":"VEC3"}],)"
+    R"("bufferViews":[{"buffer":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":12},)"
+    R"({"buffer":0,"byteOffset":48,"byteLength":36}],"buffers":[{"byteLength":84,)"
+    R"("uri":"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAQAAAAAAAAAAAAAAAAAAAgE)"
+    R"(AAAAAAAACAPwAAwH8AAAA/AAAgQQAAAAAAAAAAAADGQgAAxkIAAMZCAACgQAAAAAAAAAAA"}]})";
+
+TEST(ModelReading, KeyTimesComeFiniteAndInOrder)
+{
+    test::TestStage stage(64, 64);
+    const std::string text = kDisorderedKeys;
+    const std::shared_ptr<const ModelData> model = ModelReader::readFromMemory(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), "gltf");
+    ASSERT_TRUE(model);
+    const ModelAnimation* slide = model->findAnimation("slide");
+    ASSERT_NE(slide, nullptr);
+    EXPECT_TRUE(std::isfinite(slide->duration));
+    EXPECT_GE(slide->duration, 0.0f);
+    const auto channel = slide->channels.find("mover");
+    ASSERT_NE(channel, slide->channels.end());
+    const auto& keys = channel->second.positions;
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_FLOAT_EQ(keys[0].first, 0.5f);
+    EXPECT_FLOAT_EQ(keys[0].second.x, 5.0f);
+    EXPECT_FLOAT_EQ(keys[1].first, 1.0f);
+    EXPECT_FLOAT_EQ(keys[1].second.x, 10.0f);
+}
+
+// Played at NaN seconds, a channel of one key gives that key (and reads nothing past it).
+TEST(ModelAnimation, AtNaNSecondsTheFirstKeyHolds)
+{
+    test::TestStage stage(64, 64);
+    auto model = std::make_shared<ModelData>();
+    model->nodes.push_back({"mover", -1, Mat4::IDENTITY});
+    ModelAnimation slide;
+    slide.name = "slide";
+    slide.duration = 1.0f;
+    slide.channels["mover"].positions = {{0.5f, Vec3{5, 0, 0}}};
+    model->animations.push_back(slide);
+    Animation3D* animation = Animation3D::create(model, "slide");
+    ASSERT_NE(animation, nullptr);
+    ModelPose pose;
+    pose.reset(model);
+    animation->apply(std::nanf(""), pose);
+    EXPECT_FLOAT_EQ(pose.getLocal(0).m[12], 5.0f);
 }
 
 // The box follows the pose: the raised arm takes the figure's right edge in and its top up.
