@@ -76,8 +76,8 @@ std::vector<unsigned char> identityMatrices(size_t count)
     return bytes;
 }
 
-// Where the JSON chunk of a binary container lies; false when the bytes are not one whose
-// JSON can be put back (the importer then judges them itself).
+// Where the JSON chunk of a binary container starts and the length it claims; false when
+// the bytes are not a container of this version (the importer then judges them itself).
 bool findJsonChunk(const unsigned char* data, size_t size, size_t& begin, size_t& length)
 {
     if (size < kGlbHeaderSize + kChunkHeaderSize || readU32(data + 4) != kGlbVersion ||
@@ -85,7 +85,7 @@ bool findJsonChunk(const unsigned char* data, size_t size, size_t& begin, size_t
         return false;
     begin = kGlbHeaderSize + kChunkHeaderSize;
     length = readU32(data + kGlbHeaderSize);
-    return length <= size - begin;
+    return true;
 }
 
 // The array member `name` of the document; null when it is not an array. Members added to
@@ -211,6 +211,11 @@ GltfPrecheck::Outcome GltfPrecheck::prepare(const unsigned char* data, size_t si
         size_t begin = 0;
         size_t length = 0;
         if (!findJsonChunk(data, size, begin, length)) return Outcome::Unchanged;
+        // The importer sets aside the length the chunk claims before it finds the file short.
+        if (length > size - begin) {
+            logDebug(kOperation, "binary glTF: the JSON chunk runs past the end of the file");
+            return Outcome::Refused;
+        }
         const Outcome outcome =
             prepareJson(reinterpret_cast<const char*>(data + begin), length, json);
         if (outcome == Outcome::Mended) rebuildGlb(data, size, begin + length, json, mended);

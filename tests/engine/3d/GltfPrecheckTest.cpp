@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -148,6 +149,18 @@ TEST(ModelBindMatrices, ASkinWithoutJointsIsRefused)
         EXPECT_FALSE(readText(triangleDocument(skin)));
         EXPECT_TRUE(stage.logContains("a skin without joints"));
     }
+}
+
+// A container whose JSON chunk claims more bytes than the file holds is refused before the
+// importer sets that much memory aside (here 2 GB).
+TEST(ModelBinaryContainer, AChunkPastTheEndIsRefused)
+{
+    test::TestStage stage(64, 64);
+    std::vector<unsigned char> glb = binaryContainer(triangleDocument(R"({"joints":[1]})", true));
+    const unsigned char claimed[4] = {0x00, 0x00, 0xF0, 0x7F};
+    std::copy(claimed, claimed + 4, glb.begin() + 12);
+    EXPECT_FALSE(ModelReader::readFromMemory(glb.data(), glb.size(), "glb"));
+    EXPECT_TRUE(stage.logContains("the JSON chunk runs past the end of the file"));
 }
 
 } // namespace
