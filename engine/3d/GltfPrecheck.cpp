@@ -20,16 +20,14 @@ constexpr const char* kOperation = "ModelReader::readFromMemory";
 // The binary container: "glTF", version, total length, then chunks of (length, type, bytes).
 constexpr uint32_t kGlbMagic = 0x46546C67;
 constexpr uint32_t kGlbVersion = 2;
+constexpr uint32_t kGlbVersionOne = 1; // the older container, left to the importer
 constexpr uint32_t kChunkJson = 0x4E4F534A;
 constexpr size_t kGlbHeaderSize = 12;
 constexpr size_t kChunkHeaderSize = 8;
 constexpr unsigned kComponentFloat = 5126;
+constexpr int kModePoints = 0;
+constexpr int kModeLineLoop = 2;
 constexpr size_t kMatrixBytes = 16 * sizeof(float);
-// Whatever the importer's JSON reader accepts, this reads too, so no document it would
-// read slips past the check.
-constexpr unsigned kParseFlags = rapidjson::kParseCommentsFlag |
-                                 rapidjson::kParseTrailingCommasFlag |
-                                 rapidjson::kParseNanAndInfFlag | rapidjson::kParseStopWhenDoneFlag;
 
 uint32_t readU32(const unsigned char* p)
 {
@@ -77,7 +75,7 @@ std::vector<unsigned char> identityMatrices(size_t count)
 }
 
 // Where the JSON chunk of a binary container starts and the length it claims; false when
-// the bytes are not a container of this version (the importer then judges them itself).
+// the bytes are not a container of this version with its JSON first.
 bool findJsonChunk(const unsigned char* data, size_t size, size_t& begin, size_t& length)
 {
     if (size < kGlbHeaderSize + kChunkHeaderSize || readU32(data + 4) != kGlbVersion ||
@@ -160,20 +158,56 @@ bool addIdentityBinds(rapidjson::Document& document, const std::vector<rapidjson
     return true;
 }
 
-// Checks and mends the JSON text; `json` holds the text written back when Mended.
+// Points and line loops: the importer follows their indices without checking them against
+// the vertices, reading past them, and the engine shows neither (it draws triangles), so
+// their indices go and the vertices are taken in order. True when any went.
+bool dropPointAndLoopIndices(rapidjson::Document& document)
+{
+    const auto meshes = document.FindMember("meshes");
+    if (meshes == document.MemberEnd() || !meshes->value.IsArray()) return false;
+    bool dropped = false;
+    for (rapidjson::Value& mesh : meshes->value.GetArray()) {
+        const auto primitives = mesh.IsObject() ? mesh.FindMember("primitives") : mesh.MemberEnd();
+        if (!mesh.IsObject() || primitives == mesh.MemberEnd() || !primitives->value.IsArray())
+            continue;
+        for (rapidjson::Value& primitive : primitives->value.GetArray()) {
+            if (!primitive.IsObject()) continue;
+            const auto mode = primitive.FindMember("mode");
+            if (mode == primitive.MemberEnd() || !mode->value.IsInt()) continue;
+            const int value = mode->value.GetInt();
+            if ((value == kModePoints || value == kModeLineLoop) && primitive.RemoveMember("indices"))
+                dropped = true;
+        }
+    }
+    return dropped;
+}
+
+// True for the JSON of a glTF document: an object whose "asset" names version 1 or 2.
+bool isGltf(const rapidjson::Document& document)
+{
+    if (!document.IsObject()) return false;
+    const auto asset = document.FindMember("asset");
+    if (asset == document.MemberEnd() || !asset->value.IsObject()) return false;
+    const auto version = asset->value.FindMember("version");
+    if (version == asset->value.MemberEnd() || !version->value.IsString()) return false;
+    const std::string text = version->value.GetString();
+    return text.rfind("2.", 0) == 0 || text.rfind("1.", 0) == 0;
+}
+
+// Checks and mends the JSON text; `json` holds the text written back when Mended. Strict
+// JSON, as the importer reads it: what it would not take for glTF is Foreign.
 Outcome prepareJson(const char* text, size_t length, std::string& json)
 {
     rapidjson::Document document;
-    document.Parse<kParseFlags>(text, length);
-    if (document.HasParseError() || !document.IsObject()) return Outcome::Unchanged;
+    document.Parse(text, length);
+    if (document.HasParseError() || !isGltf(document)) return Outcome::Foreign;
     std::vector<rapidjson::Value*> skins;
     if (!skinsWithoutBinds(document, skins)) return Outcome::Refused;
-    if (skins.empty()) return Outcome::Unchanged;
-    if (!addIdentityBinds(document, skins)) return Outcome::Refused;
+    if (!skins.empty() && !addIdentityBinds(document, skins)) return Outcome::Refused;
+    const bool dropped = dropPointAndLoopIndices(document);
+    if (skins.empty() && !dropped) return Outcome::Unchanged;
     rapidjson::StringBuffer out;
-    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                      rapidjson::CrtAllocator, rapidjson::kWriteNanAndInfFlag>
-        writer(out);
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
     if (!document.Accept(writer)) {
         logDebug(kOperation, "the mended document could not be written");
         return Outcome::Refused;
@@ -205,12 +239,13 @@ void rebuildGlb(const unsigned char* data, size_t size, size_t rest, std::string
 GltfPrecheck::Outcome GltfPrecheck::prepare(const unsigned char* data, size_t size,
                                             std::vector<unsigned char>& mended)
 {
-    if (!data || size == 0) return Outcome::Unchanged;
+    if (!data || size == 0) return Outcome::Foreign;
     std::string json;
     if (size >= 4 && readU32(data) == kGlbMagic) {
+        if (size >= 8 && readU32(data + 4) == kGlbVersionOne) return Outcome::Unchanged;
         size_t begin = 0;
         size_t length = 0;
-        if (!findJsonChunk(data, size, begin, length)) return Outcome::Unchanged;
+        if (!findJsonChunk(data, size, begin, length)) return Outcome::Foreign;
         // The importer sets aside the length the chunk claims before it finds the file short.
         if (length > size - begin) {
             logDebug(kOperation, "binary glTF: the JSON chunk runs past the end of the file");

@@ -5,6 +5,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -196,6 +197,14 @@ void readAnimation(const aiAnimation* source, ModelData& model)
     model.animations.push_back(std::move(animation));
 }
 
+// True for the extensions of glTF files, whatever their case.
+bool isGltfHint(std::string hint)
+{
+    std::transform(hint.begin(), hint.end(), hint.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return hint == "gltf" || hint == "glb";
+}
+
 std::shared_ptr<const ModelData> convert(const aiScene* scene)
 {
     auto model = std::make_shared<ModelData>();
@@ -236,6 +245,12 @@ std::shared_ptr<const ModelData> ModelReader::readFromMemory(const unsigned char
     switch (GltfPrecheck::prepare(data, size, mended)) {
     case GltfPrecheck::Outcome::Refused:
         return nullptr;
+    case GltfPrecheck::Outcome::Foreign:
+        if (isGltfHint(hint)) {
+            logDebug("ModelReader::readFromMemory", "not a glTF document");
+            return nullptr;
+        }
+        break;
     case GltfPrecheck::Outcome::Mended:
         data = mended.data();
         size = mended.size();

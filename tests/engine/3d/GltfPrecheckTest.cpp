@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/GltfPrecheck.h"
 #include "engine/3d/ModelData.h"
 #include "engine/3d/ModelReader.h"
 #include "engine/3d/Sprite3D.h"
@@ -153,7 +155,7 @@ TEST(ModelBindMatrices, ASkinWithoutJointsIsRefused)
 
 // A container whose JSON chunk claims more bytes than the file holds is refused before the
 // importer sets that much memory aside (here 2 GB).
-TEST(ModelBinaryContainer, AChunkPastTheEndIsRefused)
+TEST(GltfPrecheck, AChunkPastTheEndIsRefused)
 {
     test::TestStage stage(64, 64);
     std::vector<unsigned char> glb = binaryContainer(triangleDocument(R"({"joints":[1]})", true));
@@ -161,6 +163,69 @@ TEST(ModelBinaryContainer, AChunkPastTheEndIsRefused)
     std::copy(claimed, claimed + 4, glb.begin() + 12);
     EXPECT_FALSE(ModelReader::readFromMemory(glb.data(), glb.size(), "glb"));
     EXPECT_TRUE(stage.logContains("the JSON chunk runs past the end of the file"));
+}
+
+// Bytes that are not glTF are refused under a glTF name: the importer would hand them to
+// every other reader it has. Under another name they still reach the importer.
+TEST(GltfPrecheck, BytesThatAreNotGltfAreRefusedUnderAGltfName)
+{
+    test::TestStage stage(64, 64);
+    const std::string obj = "v 0 0 0\nv 4 0 0\nv 0 4 0\nf 1 2 3\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"a mesh of another format", obj, "gltf"},
+        {"the same as binary glTF", obj, "GLB"},
+        {"JSON without an asset", R"({"meshes":[]})", "gltf"},
+        {"a version the readers do not know", R"({"asset":{"version":"3.0"}})", "gltf"},
+        {"JSON with a comment", "{\"asset\":{\"version\":\"2.0\"}} // x", "gltf"},
+        {"a container of version 3", std::string("glTF\3\0\0\0\24\0\0\0", 12) +
+                                         std::string(8, '\0'), "glb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stage.clearLog();
+        EXPECT_FALSE(ModelReader::readFromMemory(
+            reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), c.hint));
+        EXPECT_TRUE(stage.logContains("not a glTF document"));
+    }
+    const std::shared_ptr<const ModelData> mesh = ModelReader::readFromMemory(
+        reinterpret_cast<const unsigned char*>(obj.data()), obj.size(), "obj");
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->meshes.size(), 1u);
+    EXPECT_EQ(mesh->meshes.front().indices.size(), 3u);
+}
+
+// Points and line loops reach the importer without their indices (it follows them past the
+// vertices); triangles keep theirs, and a file with neither change is left as it is.
+TEST(GltfPrecheck, PointsAndLineLoopsLoseTheirIndices)
+{
+    const std::string text =
+        R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[)"
+        R"({"attributes":{"POSITION":0},"indices":1,"mode":2},)"
+        R"({"attributes":{"POSITION":0},"indices":1,"mode":0},)"
+        R"({"attributes":{"POSITION":0},"indices":1,"mode":4},)"
+        R"({"attributes":{"POSITION":0},"indices":1}]}]})";
+    std::vector<unsigned char> mended;
+    ASSERT_EQ(GltfPrecheck::prepare(reinterpret_cast<const unsigned char*>(text.data()),
+                                    text.size(), mended),
+              GltfPrecheck::Outcome::Mended);
+    rapidjson::Document document;
+    document.Parse(reinterpret_cast<const char*>(mended.data()), mended.size());
+    ASSERT_FALSE(document.HasParseError());
+    const rapidjson::Value& primitives = document["meshes"][0]["primitives"];
+    ASSERT_EQ(primitives.Size(), 4u);
+    const bool hasIndices[] = {false, false, true, true};
+    for (rapidjson::SizeType i = 0; i < 4; ++i)
+        EXPECT_EQ(primitives[i].HasMember("indices"), hasIndices[i]) << i;
+
+    const std::string triangles = R"({"asset":{"version":"2.0"},"meshes":[]})";
+    EXPECT_EQ(GltfPrecheck::prepare(reinterpret_cast<const unsigned char*>(triangles.data()),
+                                    triangles.size(), mended),
+              GltfPrecheck::Outcome::Unchanged);
 }
 
 } // namespace
