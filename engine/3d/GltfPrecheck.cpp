@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,9 @@ constexpr uint32_t kChunkJson = 0x4E4F534A;
 constexpr size_t kGlbHeaderSize = 12;
 constexpr size_t kChunkHeaderSize = 8;
 constexpr unsigned kComponentFloat = 5126;
+// Far deeper than any glTF document nests; the importer's JSON reader recurses per level
+// and runs out of stack on a deep enough file.
+constexpr size_t kMostNesting = 256;
 constexpr int kModePoints = 0;
 constexpr int kModeLineLoop = 2;
 constexpr size_t kMatrixBytes = 16 * sizeof(float);
@@ -194,10 +198,48 @@ bool isGltf(const rapidjson::Document& document)
     return text.rfind("2.", 0) == 0 || text.rfind("1.", 0) == 0;
 }
 
+// How deep arrays and objects nest in the JSON text (strings skipped).
+size_t nestingDepth(const char* text, size_t length)
+{
+    size_t depth = 0;
+    size_t deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// True when the text starts, after white space, like a JSON object.
+bool looksLikeObject(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (!std::isspace(static_cast<unsigned char>(text[i]))) return text[i] == '{';
+    }
+    return false;
+}
+
 // Checks and mends the JSON text; `json` holds the text written back when Mended. Strict
 // JSON, as the importer reads it: what it would not take for glTF is Foreign.
 Outcome prepareJson(const char* text, size_t length, std::string& json)
 {
+    if (!looksLikeObject(text, length)) return Outcome::Foreign;
+    if (nestingDepth(text, length) > kMostNesting) {
+        logDebug(kOperation, "JSON nested too deep", static_cast<int>(kMostNesting));
+        return Outcome::Refused;
+    }
     rapidjson::Document document;
     document.Parse(text, length);
     if (document.HasParseError() || !isGltf(document)) return Outcome::Foreign;

@@ -199,6 +199,19 @@ TEST(GltfPrecheck, BytesThatAreNotGltfAreRefusedUnderAGltfName)
     EXPECT_EQ(mesh->meshes.front().indices.size(), 3u);
 }
 
+// A document nested a million levels deep is refused before any JSON reader recurses
+// through it (the importer's runs out of stack).
+TEST(GltfPrecheck, DeepNestingIsRefused)
+{
+    test::TestStage stage(64, 64);
+    const size_t levels = 1000000;
+    const std::string text = R"({"asset":{"version":"2.0"},"extras":)" + std::string(levels, '[') +
+                             std::string(levels, ']') + "}";
+    EXPECT_FALSE(ModelReader::readFromMemory(reinterpret_cast<const unsigned char*>(text.data()),
+                                             text.size(), "gltf"));
+    EXPECT_TRUE(stage.logContains("JSON nested too deep"));
+}
+
 // Points and line loops reach the importer without their indices (it follows them past the
 // vertices); triangles keep theirs, and a file with neither change is left as it is.
 TEST(GltfPrecheck, PointsAndLineLoopsLoseTheirIndices)
