@@ -237,6 +237,7 @@ private:
     // Framed photo
     [[nodiscard]] int chooseFrameIndex();
     KTLayerJson* createPhotoFrame(int index, bool tall);
+    void keepFrameButtonsOnScreen(KTLayerJson* frame);
     [[nodiscard]] bool fillPhotoArea(KTLayerJson* frame, const engine::Rect& area, int index,
                                      bool tall);
     void captureFrame(KTLayerJson* frame);

@@ -19,6 +19,7 @@
 #include "framework/touch/KTSprite.h"
 #include "game/Common.h"
 #include "game/GameFlags.h"
+#include "game/MUtils.h"
 #include "game/TestGameMenu.h"
 #include "game/dressup/FaceOverlay.h"
 #include "game/dressup/Outfit.h"
@@ -192,19 +193,11 @@ void ShowBase::keepSceneBoxesClear()
     const engine::Rect boxes =
         KTUtils::calculateAABBInWorld(open).unionWithRect(KTUtils::calculateAABBInWorld(closed));
     const engine::Rect visible(m_visibleOrigin, m_visibleSize);
-    engine::Vec2 shift;
-    if (boxes.getMaxX() > visible.getMaxX()) shift.x = visible.getMaxX() - boxes.getMaxX();
-    if (boxes.getMinX() + shift.x < visible.getMinX()) shift.x = visible.getMinX() - boxes.getMinX();
-    if (boxes.getMinY() < visible.getMinY()) shift.y = visible.getMinY() - boxes.getMinY();
+    engine::Vec2 shift = MUtils::shiftInto(boxes, visible);
     const float stripTop = getBottomButtonsTop() + kColumnMargin;
     if (boxes.getMinY() + shift.y < stripTop) shift.y = stripTop - boxes.getMinY();
-    if (shift == engine::Vec2::ZERO) return;
-    for (KTSprite* box : {open, closed}) {
-        engine::Node* parent = box->getParent();
-        if (!parent) continue;
-        const engine::Vec2 world = parent->convertToWorldSpace(box->getPosition()) + shift;
-        box->setPosition(parent->convertToNodeSpace(world));
-    }
+    MUtils::moveInWorld(open, shift);
+    MUtils::moveInWorld(closed, shift);
 }
 
 // The top of the highest of the bottom buttons, in world coordinates (the visible bottom
