@@ -356,4 +356,44 @@ TEST_F(TallMakeupPageFixture, TheToolsOfEveryPageKeepTheirDesignPlaces)
     EXPECT_GT(paintedPixels(layer(RenderLipBlink)), 500);
 }
 
+// On that phone the pages, drawn for the design's width, reach into their neighbours' slots:
+// a tool of the page next to the one shown stands partly inside the screen. It is not drawn
+// there (each slot clips its page) and a touch there does not reach it: the shown page's
+// tools alone take it.
+TEST_F(TallMakeupPageFixture, TheToolsOfThePagesNotShownAreNotTouched)
+{
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    int peeking = 0;
+    for (int page = 0; page < P004::kPageCount; ++page) {
+        showMenuPage(page);
+        for (int other : {page - 1, page + 1}) {
+            KTLayerJson* layout = m_page->getPageLayout(other);
+            if (!layout) continue;
+            for (engine::Node* child : layout->getChildren()) {
+                auto* sprite = dynamic_cast<KTSprite*>(child);
+                if (!sprite || !sprite->isVisible()) continue;
+                const engine::Rect box = sprite->getContentRectInWorld();
+                if (!box.intersectsRect(visible)) continue;
+                const engine::Rect inside = box.intersection(visible);
+                if (inside.size.width < 4.0f || inside.size.height < 4.0f) continue;
+                SCOPED_TRACE(std::to_string(page) + ": " + sprite->getName() + " of page " +
+                             std::to_string(other));
+                ++peeking;
+                const engine::Vec2 position = sprite->getPosition();
+                m_stage->tap(engine::Vec2(inside.getMidX(), inside.getMidY()));
+                m_stage->stepSeconds(0.1f);
+                EXPECT_NE(m_page->getCurDrawNode(), sprite);
+                if (engine::Ref* held = sprite->getUserObject()) {
+                    EXPECT_NE(m_page->getCurDrawNode(), held) << "the tool of a pot was picked";
+                }
+                EXPECT_TRUE(sprite->isVisible()) << "a box of another page opened";
+                EXPECT_EQ(sprite->getPosition(), position);
+                EXPECT_EQ(m_page->getCurrentPage(), page);
+                m_stage->stepSeconds(1.0f); // the shown page's tool, if touched, settles
+            }
+        }
+    }
+    EXPECT_GT(peeking, 0) << "no tool of a neighbouring page reaches into the screen here";
+}
+
 } // namespace makeuptest
