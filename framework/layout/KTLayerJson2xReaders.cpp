@@ -49,10 +49,9 @@ bool isBlendFactor(int value)
 
 // "BlendFunc" {"Src", "Dst"}; premultiplied-alpha blending when missing. A factor GL does
 // not know takes its default.
-engine::BlendFunc readBlendFunc(const rapidjson::Value& json)
+engine::BlendFunc readBlendFunc(const rapidjson::Value* object)
 {
-    const rapidjson::Value* object = KTLayerJson::Json_getObject(json, "BlendFunc");
-    if (!object) return engine::BlendFunc::ALPHA_PREMULTIPLIED;
+    if (!object || !object->IsObject()) return engine::BlendFunc::ALPHA_PREMULTIPLIED;
     int src = KTLayerJson::Json_getInt(*object, "Src", GL_ONE);
     int dst = KTLayerJson::Json_getInt(*object, "Dst", GL_ONE_MINUS_SRC_ALPHA);
     if (!isBlendFactor(src)) src = GL_ONE;
@@ -61,6 +60,11 @@ engine::BlendFunc readBlendFunc(const rapidjson::Value& json)
     blend.src = static_cast<GLenum>(src);
     blend.dst = static_cast<GLenum>(dst);
     return blend;
+}
+
+engine::BlendFunc readBlendFunc(const rapidjson::Value& json)
+{
+    return readBlendFunc(KTLayerJson::Json_getMember(json, "BlendFunc"));
 }
 
 // Sizes from a file: a negative or non-finite side counts as 0.
@@ -147,14 +151,19 @@ Node* KTLayerJson2x::readJsonNodeOptionsSprite(const rapidjson::Value& json, Nod
 {
     auto* sprite = dynamic_cast<KTSprite*>(node);
     if (!sprite) return node;
-    if (Json_getBool(json, "EditorOnly", false)) return nullptr;
-    if (Json_getBool(json, "LayoutOnly", false)) return plainNode();
+    enum { kEditorOnly, kLayoutOnly, kFileData, kFlipX, kFlipY, kBlendFunc };
+    static constexpr std::array<std::string_view, 6> kKeys = {"EditorOnly", "LayoutOnly", "FileData",
+                                                             "FlipX",      "FlipY",      "BlendFunc"};
+    std::array<const rapidjson::Value*, 6> found;
+    Json_findMembers(json, kKeys, found);
+    if (Json_toBool(found[kEditorOnly], false)) return nullptr;
+    if (Json_toBool(found[kLayoutOnly], false)) return plainNode();
 
-    const std::string picture = readFilePath(json, "FileData");
+    const std::string picture = readFilePath(found[kFileData]);
     if (!picture.empty()) sprite->initWithFile(picture, true);
-    sprite->setFlippedX(Json_getBool(json, "FlipX", false));
-    sprite->setFlippedY(Json_getBool(json, "FlipY", false));
-    sprite->setBlendFunc(readBlendFunc(json));
+    sprite->setFlippedX(Json_toBool(found[kFlipX], false));
+    sprite->setFlippedY(Json_toBool(found[kFlipY], false));
+    sprite->setBlendFunc(readBlendFunc(found[kBlendFunc]));
     return node;
 }
 
@@ -308,7 +317,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsSpine(const rapidjson::Value& json, Node
 
 Node* KTLayerJson2x::readJsonNodeOptionsScrollLayer(const rapidjson::Value& json, Node* node)
 {
-    const JsonNodeType type = typeOfCtype(Json_getString(json, "ctype"));
+    const JsonNodeType type = typeOf(json);
     if (node && !dynamic_cast<KTScrollLayer*>(node)) return node;
     auto* scroll = static_cast<KTScrollLayer*>(node);
     if (!scroll) {
