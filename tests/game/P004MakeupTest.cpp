@@ -396,4 +396,35 @@ TEST_F(TallMakeupPageFixture, TheToolsOfThePagesNotShownAreNotTouched)
     EXPECT_GT(peeking, 0) << "no tool of a neighbouring page reaches into the screen here";
 }
 
+// The tablet shows 1024 units of the design's height; with the banner's strip over the top
+// (as high as the tablet's banner: its frame's own size), the next and back buttons come down
+// to where the side list's top would be. The list stands between the tool menu and the buttons
+// there, and its first thumbnail takes its own touch.
+class TabletMakeupPageFixture : public MakeupPageFixture {
+protected:
+    [[nodiscard]] engine::Size frameSize() const override { return {1536.0f, 2048.0f}; }
+};
+
+TEST_F(TabletMakeupPageFixture, TheSideListStandsClearOfTheButtonsAndTheMenu)
+{
+    ASSERT_TRUE(m_page->isAdBarShown()) << "the banner's strip is expected over the top here";
+    showMenuPage(1);
+    m_stage->tap(centreOf(tool(1, "eyeBrowBox_close")));
+    m_stage->stepSeconds(1.2f);
+    ASSERT_EQ(m_page->getShownThumbList(), m_page->getThumbList(P004::ThumbEyebrow));
+    const engine::Rect side = KTUtils::calculateAABBInWorld(m_page->getThumbLayer());
+    for (KTButton* button : {m_page->getNextButton(), m_page->getBackButton()}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(side.intersectsRect(KTUtils::calculateAABBInWorld(button)))
+            << button->getName();
+    }
+    const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+    EXPECT_GE(side.getMinY(), origin.y + ToolMenu::kMenuHeight);
+
+    tapThumb(P004::ThumbEyebrow, 2);
+    tapThumb(P004::ThumbEyebrow, 1);
+    EXPECT_EQ(m_page->getEyebrowKey(), "01") << "the first thumbnail's touch went elsewhere";
+    EXPECT_EQ(m_page->getCurrentPage(), 1);
+}
+
 } // namespace makeuptest
