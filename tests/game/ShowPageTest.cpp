@@ -483,6 +483,43 @@ TEST_P(ShowPageShapes, TheUnderwaterBoxAndTheBottomButtonsTakeTheirOwnTouches)
     EXPECT_TRUE(closed->isVisible());
 }
 
+// The friend and scene dialogs' close buttons stand whole on the screen at every shape, and a
+// touch there closes the dialog.
+TEST_P(ShowPageShapes, TheDialogsCloseButtonsAreOnTheScreen)
+{
+    P009* page = showPage<P009>(1);
+    ASSERT_NE(page, nullptr);
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    const auto expectOnScreen = [&visible](engine::Node* close) {
+        ASSERT_NE(close, nullptr);
+        const engine::Rect box = KTUtils::calculateAABBInWorld(close);
+        EXPECT_GE(box.getMinX(), visible.getMinX());
+        EXPECT_LE(box.getMaxX(), visible.getMaxX());
+        EXPECT_GE(box.getMinY(), visible.getMinY());
+        EXPECT_LE(box.getMaxY(), visible.getMaxY());
+    };
+    openFriendDialog(page);
+    ASSERT_NE(page->getFriendDialog(), nullptr);
+    {
+        SCOPED_TRACE("the friend dialog");
+        expectOnScreen(page->getFriendDialogLayout()->getSubSprite("close"));
+    }
+    tapNode(page->getFriendDialogLayout()->getSubSprite("close"));
+    m_stage->stepSeconds(1.0f);
+    EXPECT_EQ(page->getFriendDialog(), nullptr);
+
+    page->showChooseDialog();
+    m_stage->stepSeconds(1.0f);
+    ASSERT_NE(page->getSceneDialog(), nullptr);
+    {
+        SCOPED_TRACE("the scene dialog");
+        expectOnScreen(page->getSceneDialogLayout()->getSubSprite("close"));
+    }
+    tapNode(page->getSceneDialogLayout()->getSubSprite("close"));
+    m_stage->stepSeconds(1.0f);
+    EXPECT_EQ(page->getSceneDialog(), nullptr);
+}
+
 constexpr ShowShape kShowShapes[] = {
     {"16:9", 96.0f, 170.0f}, {"20:9", 54.0f, 120.0f}, {"4:3", 96.0f, 128.0f}};
 
