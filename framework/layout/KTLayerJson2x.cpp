@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/base/ClassCast.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Label.h"
@@ -254,13 +255,13 @@ Node* KTLayerJson2x::readJsonNode(const rapidjson::Value& json, Node* node, cons
             // Only the scroll types make scroll layers (a subclass's factory may make another
             // class, hence the cast).
             if (!isScrollType(childHeader.type)) continue;
-            if (auto* scroll = dynamic_cast<KTScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+            if (auto* scroll = engine::classCast<KTScrollLayer>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
     }
 
     // A vertical list whose first item reaches above its top moves every item down by that
     // much, so the first item starts at the top edge.
-    auto* list = header.type == JsonNodeType::ListView ? dynamic_cast<KTScrollLayer*>(result) : nullptr;
+    auto* list = header.type == JsonNodeType::ListView ? engine::classCast<KTScrollLayer>(result) : nullptr;
     if (list && !list->isHScrollbox() && !list->getChildren().empty()) {
         Node* first = list->getChildren().front();
         const float top = first->getPositionY() +
@@ -327,7 +328,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsGeneral(const rapidjson::Value& json, No
 
     // A text's "CColor" is its text colour, read by the text reader.
     const bool text = typeOfCtype(Json_toStringView(options.ctype)) == JsonNodeType::Label &&
-                      dynamic_cast<engine::Label*>(node);
+                      engine::classCast<engine::Label>(node);
     if (!text) node->setColor(readColor(options.color));
     node->setVisible(Json_toBool(options.visibleForFrame, true));
     node->setOpacity(static_cast<uint8_t>(Json_toInt(options.alpha, 255) & 0xFF));

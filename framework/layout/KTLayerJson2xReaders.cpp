@@ -1,6 +1,7 @@
 // The readers of the node types: each configures only a node of the class its type makes.
 #include "framework/layout/KTLayerJson2x.h"
 
+#include "engine/base/ClassCast.h"
 #include "engine/base/Log.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/scene/Label.h"
@@ -89,7 +90,7 @@ engine::Node* plainNode()
 
 Node* KTLayerJson2x::readJsonNodeOptionsLayer(const rapidjson::Value& json, Node* node)
 {
-    auto* layer = dynamic_cast<KTLayer*>(node);
+    auto* layer = engine::classCast<KTLayer>(node);
     if (!layer) return node;
 
     const Vec2 anchor = readPair(json, "AnchorPoint", "ScaleX", "ScaleY", Vec2(0.0f, 0.0f));
@@ -149,7 +150,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsLayer(const rapidjson::Value& json, Node
 
 Node* KTLayerJson2x::readJsonNodeOptionsSprite(const rapidjson::Value& json, Node* node)
 {
-    auto* sprite = dynamic_cast<KTSprite*>(node);
+    auto* sprite = engine::classCast<KTSprite>(node);
     if (!sprite) return node;
     enum { kEditorOnly, kLayoutOnly, kFileData, kFlipX, kFlipY, kBlendFunc };
     static constexpr std::array<std::string_view, 6> kKeys = {"EditorOnly", "LayoutOnly", "FileData",
@@ -171,7 +172,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsSprite(const rapidjson::Value& json, Nod
 
 Node* KTLayerJson2x::readJsonNodeOptionsImageView(const rapidjson::Value& json, Node* node)
 {
-    auto* view = dynamic_cast<KTSpriteImageView*>(node);
+    auto* view = engine::classCast<KTSpriteImageView>(node);
     if (!view) return node;
     Node* result = readJsonNodeOptionsSprite(json, node);
     if (result != node) return result; // left out, or a plain node in its place
@@ -192,7 +193,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsImageView(const rapidjson::Value& json, 
 
 Node* KTLayerJson2x::readJsonNodeOptionsButton(const rapidjson::Value& json, Node* node)
 {
-    auto* button = dynamic_cast<KTButton*>(node);
+    auto* button = engine::classCast<KTButton>(node);
     if (!button) return node;
     Node* result = readJsonNodeOptionsImageView(json, node);
     if (result != node) return result;
@@ -230,7 +231,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsButton(const rapidjson::Value& json, Nod
 
 Node* KTLayerJson2x::readJsonNodeOptionsLabel(const rapidjson::Value& json, Node* node)
 {
-    auto* label = dynamic_cast<engine::Label*>(node);
+    auto* label = engine::classCast<engine::Label>(node);
     if (!label) return node;
 
     if (Json_getBool(json, "IsCustomSize", false) && Json_getObject(json, "Size")) {
@@ -279,7 +280,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsLabel(const rapidjson::Value& json, Node
 
 Node* KTLayerJson2x::readJsonNodeOptionsBMFont(const rapidjson::Value& json, Node* node)
 {
-    auto* label = dynamic_cast<engine::Label*>(node);
+    auto* label = engine::classCast<engine::Label>(node);
     if (!label) return node;
     const std::string font = readFilePath(json, "LabelBMFontFile_CNB");
     if (!font.empty()) label->setBMFontFilePath(font);
@@ -291,7 +292,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsBMFont(const rapidjson::Value& json, Nod
 
 Node* KTLayerJson2x::readJsonNodeOptionsSpine(const rapidjson::Value& json, Node* node)
 {
-    if (node && !dynamic_cast<KTSkeletonAnimation*>(node)) return node;
+    if (node && !engine::classCast<KTSkeletonAnimation>(node)) return node;
     if (Json_getBool(json, "EditorOnly", false)) return nullptr;
     if (Json_getBool(json, "LayoutOnly", false)) return plainNode();
 
@@ -301,7 +302,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsSpine(const rapidjson::Value& json, Node
         if (file.empty()) return nullptr;
         const std::string atlas = replaceExtension(file, ".json", ".atlas");
         if (atlas.empty()) engine::logDebug("KTLayerJson2x::readJsonNodeOptionsSpine", "no atlas for " + file);
-        skeleton = dynamic_cast<KTSkeletonAnimation*>(createJsonNodeByType(
+        skeleton = engine::classCast<KTSkeletonAnimation>(createJsonNodeByType(
             Json_getString(json, "Name"), JsonNodeType::Skeleton, file.c_str(), atlas.c_str(), false));
         if (!skeleton) return nullptr;
     }
@@ -318,12 +319,12 @@ Node* KTLayerJson2x::readJsonNodeOptionsSpine(const rapidjson::Value& json, Node
 Node* KTLayerJson2x::readJsonNodeOptionsScrollLayer(const rapidjson::Value& json, Node* node)
 {
     const JsonNodeType type = typeOf(json);
-    if (node && !dynamic_cast<KTScrollLayer*>(node)) return node;
+    if (node && !engine::classCast<KTScrollLayer>(node)) return node;
     auto* scroll = static_cast<KTScrollLayer*>(node);
     if (!scroll) {
         const char* key = type == JsonNodeType::ScrollView ? "ScrollDirectionType" : "DirectionType";
         const bool horizontal = Json_getString(json, key) != "Vertical";
-        scroll = dynamic_cast<KTScrollLayer*>(
+        scroll = engine::classCast<KTScrollLayer>(
             createJsonNodeByType(Json_getString(json, "Name"), type, nullptr, nullptr, horizontal));
         if (!scroll) return nullptr;
     }
@@ -337,12 +338,12 @@ Node* KTLayerJson2x::readJsonNodeOptionsScrollLayer(const rapidjson::Value& json
 
 Node* KTLayerJson2x::readJsonNodeOptionsParticle(const rapidjson::Value& json, Node* node)
 {
-    if (node && !dynamic_cast<engine::ParticleSystemQuad*>(node)) return node;
+    if (node && !engine::classCast<engine::ParticleSystemQuad>(node)) return node;
     auto* particle = static_cast<engine::ParticleSystemQuad*>(node);
     if (!particle) {
         const std::string file = readFilePath(json, "FileData");
         if (file.empty()) return nullptr;
-        particle = dynamic_cast<engine::ParticleSystemQuad*>(createJsonNodeByType(
+        particle = engine::classCast<engine::ParticleSystemQuad>(createJsonNodeByType(
             Json_getString(json, "Name"), JsonNodeType::Particle, file.c_str(), nullptr, false));
         if (!particle) return nullptr;
     }

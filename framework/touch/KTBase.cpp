@@ -1,9 +1,6 @@
 #include "framework/touch/KTBase.h"
 
-#include <array>
-#include <cstddef>
-#include <typeinfo>
-
+#include "engine/base/ClassCast.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventCustom.h"
@@ -43,36 +40,6 @@ template <typename L> void dropListener(L*& listener)
     listener = nullptr;
 }
 
-// A cross-cast walks the class's whole hierarchy, and the layouts ask for one for every
-// node they build, the touch code for every touch: the answer depends only on the object's
-// class (where the target sits in it), so it is worked out once per class and target and
-// kept, per thread.
-template <typename To, typename From> To* crossCast(From* from)
-{
-    if (!from) return nullptr;
-    struct Known {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0; // from `from` to its To part
-        bool isTo = false;
-    };
-    constexpr size_t kKnown = 32;
-    thread_local std::array<Known, kKnown> t_known;
-    thread_local size_t t_next = 0;
-
-    const std::type_info* type = &typeid(*from);
-    for (const Known& known : t_known) {
-        if (known.type != type) continue;
-        if (!known.isTo) return nullptr;
-        return reinterpret_cast<To*>(reinterpret_cast<char*>(from) + known.offset);
-    }
-    To* to = dynamic_cast<To*>(from);
-    Known& slot = t_known[t_next++ % kKnown];
-    slot.type = type;
-    slot.isTo = to != nullptr;
-    slot.offset = to ? reinterpret_cast<char*>(to) - reinterpret_cast<char*>(from) : 0;
-    return to;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -95,13 +62,13 @@ KTBase::~KTBase()
 
 engine::Node* KTBase::nodeInstance() const
 {
-    if (!m_node) m_node = crossCast<engine::Node>(const_cast<KTBase*>(this));
+    if (!m_node) m_node = engine::classCast<engine::Node>(const_cast<KTBase*>(this));
     return m_node;
 }
 
 KTBase* convertToKTBase(engine::Node* node)
 {
-    return crossCast<KTBase>(node);
+    return engine::classCast<KTBase>(node);
 }
 
 KTInstanceType KTBase::nodeKTInstanceType(engine::Node* node)
