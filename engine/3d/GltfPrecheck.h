@@ -10,7 +10,8 @@ namespace engine {
 // importer cannot do without: a skin with no "inverseBindMatrices" gets identity matrices,
 // the format's meaning of the omission, through an accessor on a buffer added to a copy;
 // points and line loops lose their indices, which the importer follows unchecked (the
-// engine draws neither).
+// engine draws neither). A document nested absurdly deep, or a container whose JSON chunk
+// claims more bytes than it holds, is refused.
 // It also tells glTF from other bytes: the importer offers what its glTF readers turn down
 // to every other reader it has, so a ".gltf" file that is not glTF is best refused.
 // Thread-safe.
