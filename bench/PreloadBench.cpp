@@ -7,18 +7,13 @@
 // Cold: the texture cache is emptied before each batch, so every picture is decoded again.
 // Warm: the pictures stay cached and only the layouts are read and answered.
 // Both run frames back to back, so the time is the work of the workers, the texture loader
-// and the main thread, and "frames" only counts how often the main thread looked. A frame
-// that changed nothing (no notification, the same task count) is followed by a wait for a
-// worker's next result rather than by another at once: the main thread of a game sleeps
-// between its frames, and one spinning here would hold a core against the workers (and the
-// preloader's locks against them), the more so the more workers there are.
+// and the main thread, and "frames" only counts how often the main thread looked.
 // ColdSettled: cold, but before each frame the workers and the texture loader finish what
 // they hold; its "frames" is the least number of frames the batch needs, the wait a player
 // sees (frames / 60 s) when the threads keep up with the frame rate.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -52,9 +47,6 @@ constexpr int kHeaderNodes = 5;             // sprites of the header layout ever
 constexpr int kMaxFramesPerBatch = 2000000; // a batch needing more is reported as stuck
 constexpr int kMaxLayouts = 50;
 constexpr int kLoaderWaitMs = 5000; // bound on each wait for the workers or the loader
-// How long back-to-back frames that change nothing run before the main thread waits for a
-// worker's result (a runtime's spin before it sleeps: short gaps cost no wake-up).
-constexpr std::chrono::microseconds kIdleSpin{100};
 
 // Two sets of the same layouts: small flat pictures (the machinery's own cost shows), and
 // pictures the size of the game's typical art (about 128 x 128, median of the content) with
@@ -291,19 +283,12 @@ int runBatch(BenchEngine& bench, int layouts, Pacing pacing, const ContentSet& s
     for (int i = 0; i < layouts; ++i)
         preload->asyncPreload(layoutName(set, i), bench.tokenOf(i), nullptr);
     int frames = 0;
-    auto lastBusyFrame = std::chrono::steady_clock::now();
     while (!isBatchDone(bench, layouts)) {
         if (frames == kMaxFramesPerBatch) return -1;
-        const int starts = bench.getStarts();
-        const int completes = bench.getCompletes();
-        const int tasks = preload->getTaskCount();
         switch (pacing) {
         case Pacing::BackToBack:
-            // Idle for a while: wait until a worker hands a result (at once when none is
-            // parsing: then the texture loader is what the batch waits for). Frames give the
-            // processor up, as a frame loop does at each swap.
-            if (std::chrono::steady_clock::now() - lastBusyFrame > kIdleSpin)
-                (void)preload->waitForResult(kLoaderWaitMs);
+            // Frames give the processor up, as a frame loop does at each swap, so the
+            // threads are not starved where they share one core.
             std::this_thread::yield();
             break;
         case Pacing::Settled:
@@ -313,9 +298,6 @@ int runBatch(BenchEngine& bench, int layouts, Pacing pacing, const ContentSet& s
         }
         bench.stepFrame();
         ++frames;
-        const bool idle = starts == bench.getStarts() && completes == bench.getCompletes() &&
-                          tasks == preload->getTaskCount();
-        if (!idle) lastBusyFrame = std::chrono::steady_clock::now();
     }
     return frames;
 }

@@ -121,8 +121,8 @@ public:
     // frame loop itself never waits.
     [[nodiscard]] bool waitForWorkers(int timeoutMs);
     // Blocks until a parsed result waits for the per-frame check, or nothing is queued or
-    // being parsed, at most `timeoutMs`; false on timeout. A loop running frames back to
-    // back waits here after a frame that had nothing to do, instead of spinning.
+    // being parsed, at most `timeoutMs`; false on timeout. Unlike waitForWorkers it returns
+    // while other workers are still busy: tests use it to see a result handed on early.
     [[nodiscard]] bool waitForResult(int timeoutMs);
 
     // Tests: called on the decoding thread with the full path of each picture a worker is
