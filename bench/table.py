@@ -64,7 +64,11 @@ layouts = run_bench("bench_LayoutContentBench", ".")
 for name in sorted(k for k in (layouts or {}) if k.startswith("BM_LayoutBuild/")):
     stem = name.split("/", 1)[1]
     memory = ratio_of(layouts, name, "BM_ParseInMemory/" + stem)
-    add("layout build / read + parse, %s (parse alone: %s)" % (stem, "%.1f" % memory if memory else "n/a"),
+    # What the nodes alone cost (made directly, without JSON), as a share of read + parse:
+    # the part of a build no loader can save.
+    nodes = ratio_of(layouts, "BM_NodesOnly/" + stem, "BM_RawParse/" + stem)
+    add("layout build / read + parse, %s (parse alone: %s, nodes alone: %s)"
+        % (stem, "%.1f" % memory if memory else "n/a", "%.2f" % nodes if nodes else "n/a"),
         ratio_of(layouts, name, "BM_RawParse/" + stem), "<= 1.5", at_most=1.5)
 if not layouts:
     add("layout build / read + parse", None, "<= 1.5")

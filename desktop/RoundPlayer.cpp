@@ -14,6 +14,7 @@
 #include "engine/director/Director.h"
 #include "engine/event/EventKeyboard.h"
 #include "engine/event/InputQueue.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
 using engine::Director;
@@ -97,8 +98,11 @@ bool RoundPlayer::playCommand(const RoundScript::Command& command)
     const bool usesFrom = command.kind == Kind::Tap || command.kind == Kind::Drag ||
                           command.kind == Kind::Down || command.kind == Kind::Move || command.kind == Kind::Up;
     const engine::Rect visible = roundArea();
-    const Vec2 fromAt = RoundScript::resolve(command.from, command.fromX, command.fromY, visible);
-    const Vec2 toAt = RoundScript::resolve(command.to, command.toX, command.toY, visible);
+    const Vec2 fromAt = usesFrom ? locate(command.from, command.fromX, command.fromY, visible, command.line)
+                                 : command.from;
+    const Vec2 toAt = command.kind == Kind::Drag
+                          ? locate(command.to, command.toX, command.toY, visible, 0)
+                          : command.to;
     if (usesFrom && !toTouchLocation(fromAt, from)) {
         if (command.kind != Kind::Up) {
             report(command.line, pointText(fromAt) + " is off the screen; skipped");
@@ -127,6 +131,7 @@ bool RoundPlayer::playCommand(const RoundScript::Command& command)
         if (m_hooks.queueAnswer) m_hooks.queueAnswer(command.yes);
         return true;
     case Kind::Shot: shoot(command.name); return true;
+    case Kind::Within: m_within = command.name; return true;
     case Kind::Page:
         if (!PLoader::getLoader(command.page)) {
             report(command.line, "no page " + std::to_string(command.page) + " is registered; skipped");
@@ -136,6 +141,31 @@ bool RoundPlayer::playCommand(const RoundScript::Command& command)
         return true;
     }
     return true;
+}
+
+Vec2 RoundPlayer::locate(const Vec2& value, RoundScript::Edge x, RoundScript::Edge y,
+                         const engine::Rect& visible, int line)
+{
+    const Vec2 edges = RoundScript::resolve(value, x, y, visible);
+    if (m_within.empty()) return edges;
+    engine::Node* node = findShownNode(Director::getInstance()->getRunningScene(), m_within);
+    if (!node) {
+        if (line > 0) report(line, "no node named " + m_within + " is shown; the point is in design units");
+        return edges;
+    }
+    const Vec2 inNode = node->convertToWorldSpace(value);
+    return Vec2(x == RoundScript::Edge::Design ? inNode.x : edges.x,
+                y == RoundScript::Edge::Design ? inNode.y : edges.y);
+}
+
+engine::Node* RoundPlayer::findShownNode(engine::Node* node, const std::string& name)
+{
+    if (!node || !node->isVisible()) return nullptr;
+    if (node->getName() == name) return node;
+    for (engine::Node* child : node->getChildren()) {
+        if (engine::Node* found = findShownNode(child, name)) return found;
+    }
+    return nullptr;
 }
 
 float RoundPlayer::nextFrame()

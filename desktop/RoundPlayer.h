@@ -7,6 +7,10 @@
 #include "desktop/RoundScript.h"
 #include "engine/base/Geometry.h"
 
+namespace engine {
+class Node;
+} // namespace engine
+
 // Plays a round script on the running engine: touches and keys go into the input queue as
 // the platform's would, the frames run through the runner's hook, shots are written to the
 // output folder. A command that cannot be played (a point off the screen) is reported with
@@ -18,6 +22,10 @@
 // screen pixel it falls on (through the director's design resolution and viewport) and
 // back, as a finger on that pixel would report it; a point whose pixel is off the frame is
 // refused, except by `up`, which lifts the finger at the nearest pixel of the frame's edge.
+// After `within <name>` the plain numbers are points in the space of the first node of that
+// name that is shown (itself and all its parents visible), searched depth first from the
+// running scene at each touch line; while none is shown the line says so and its plain
+// numbers are design units.
 //
 //   RoundPlayer player(hooks, "out");
 //   player.play(script);                 // false when the program ended during the round
@@ -82,6 +90,12 @@ private:
     bool pressKey(bool back);
     void shoot(const std::string& name);
     void report(int line, const std::string& message);
+    // The written point of a touch line in design units, through the `within` node when one
+    // is set (`line` names the command in a report when the node is not on the screen).
+    [[nodiscard]] engine::Vec2 locate(const engine::Vec2& value, RoundScript::Edge x,
+                                      RoundScript::Edge y, const engine::Rect& visible, int line);
+    // The first shown node named `name`, depth first from `node`; null when there is none.
+    [[nodiscard]] static engine::Node* findShownNode(engine::Node* node, const std::string& name);
 
     Hooks m_hooks;
     std::string m_outFolder;
@@ -89,4 +103,5 @@ private:
     bool m_shotsOk = true;
     int m_failedShots = 0;
     bool m_over = false;        // the program ended; no more frames
+    std::string m_within;       // the node whose space plain numbers are in; empty: design units
 };

@@ -20,6 +20,7 @@ constexpr Keyword kKeywords[] = {
     {"up", RoundScript::Kind::Up},       {"back", RoundScript::Kind::Back},
     {"menu", RoundScript::Kind::Menu},   {"answer", RoundScript::Kind::Answer},
     {"shot", RoundScript::Kind::Shot},   {"page", RoundScript::Kind::Page},
+    {"within", RoundScript::Kind::Within},
 };
 
 constexpr int kLastPage = 99;
@@ -40,6 +41,7 @@ size_t argumentCount(RoundScript::Kind kind)
     case RoundScript::Kind::Drag: return 5;
     case RoundScript::Kind::Back:
     case RoundScript::Kind::Menu: return 0;
+    case RoundScript::Kind::Within: return 1; // or none
     }
     return 0;
 }
@@ -140,7 +142,8 @@ void RoundScript::parseLine(const std::string& rawLine, int number)
     }
     const Kind kind = keywordFound->kind;
     const size_t wanted = argumentCount(kind);
-    if (words.size() - 1 != wanted) {
+    const bool bareWithin = kind == Kind::Within && words.size() == 1;
+    if (words.size() - 1 != wanted && !bareWithin) {
         m_problems.push_back({number, words[0] + " takes " + std::to_string(wanted) + " argument" +
                                           (wanted == 1 ? "" : "s") + ", got " +
                                           std::to_string(words.size() - 1)});
@@ -178,6 +181,9 @@ void RoundScript::parseLine(const std::string& rawLine, int number)
         command.page = static_cast<int>(value);
         break;
     }
+    case Kind::Within:
+        if (!bareWithin) command.name = words[1];
+        break;
     case Kind::Back:
     case Kind::Menu: break;
     case Kind::Wait:
@@ -244,6 +250,7 @@ std::string RoundScript::format(const Command& command)
     case Kind::Answer: return text + (command.yes ? " Y" : " N");
     case Kind::Shot: return text + " " + command.name;
     case Kind::Page: return text + " " + std::to_string(command.page);
+    case Kind::Within: return command.name.empty() ? text : text + " " + command.name;
     }
     return text;
 }

@@ -23,11 +23,15 @@
 //   shot <name>                  out/<name>.png of the current frame; name of [A-Za-z0-9._-]
 //   page <n>                     a page change to page n (1..99) through the loading page, as
 //                                the debug page menu does: for pages no touch reaches yet
+//   within <name>                the plain numbers of the touch lines that follow are points in
+//                                the space of the node of that name on the screen (its content
+//                                box from (0, 0)), wherever the page has put it; edge distances
+//                                stay as they are. "within" alone goes back to design units
 //
 // Parsing never stops at a bad line: the line is reported with its number and skipped.
 class RoundScript {
 public:
-    enum class Kind { Wait, WaitScene, Tap, Drag, Down, Move, Up, Back, Menu, Answer, Shot, Page };
+    enum class Kind { Wait, WaitScene, Tap, Drag, Down, Move, Up, Back, Menu, Answer, Shot, Page, Within };
 
     // Where a coordinate is counted from.
     enum class Edge : char { Design, Left, Right, Bottom, Top };
@@ -41,7 +45,7 @@ public:
         Edge toX = Edge::Design, toY = Edge::Design;
         float seconds = 0.0f;      // wait, waitscene, drag
         bool yes = true;           // answer
-        std::string name;          // shot
+        std::string name;          // shot; within (empty: design units again)
         int page = 0;              // page
     };
 

@@ -96,3 +96,21 @@ engine::Vec2 MUtils::getPositionFromTo(const engine::Vec2& point, engine::Node* 
     const engine::Vec2 world = source ? source->convertToWorldSpace(point) : point;
     return target ? target->convertToNodeSpace(world) : world;
 }
+
+engine::Vec2 MUtils::shiftInto(const engine::Rect& box, const engine::Rect& area)
+{
+    engine::Vec2 shift;
+    if (box.getMaxX() > area.getMaxX()) shift.x = area.getMaxX() - box.getMaxX();
+    if (box.getMinX() + shift.x < area.getMinX()) shift.x = area.getMinX() - box.getMinX();
+    if (box.getMaxY() > area.getMaxY()) shift.y = area.getMaxY() - box.getMaxY();
+    if (box.getMinY() + shift.y < area.getMinY()) shift.y = area.getMinY() - box.getMinY();
+    return shift;
+}
+
+void MUtils::moveInWorld(engine::Node* node, const engine::Vec2& shift)
+{
+    engine::Node* parent = node ? node->getParent() : nullptr;
+    if (!parent || shift == engine::Vec2::ZERO) return;
+    const engine::Vec2 world = parent->convertToWorldSpace(node->getPosition()) + shift;
+    node->setPosition(parent->convertToNodeSpace(world));
+}

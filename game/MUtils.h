@@ -60,6 +60,11 @@ public:
     // world point; a null target gives the world point.
     [[nodiscard]] static engine::Vec2 getPositionFromTo(const engine::Vec2& point,
                                                         engine::Node* target, engine::Node* source);
+    // The least move that brings `box` inside `area` (a box wider or higher than the area
+    // ends with its left or bottom edge on the area's).
+    [[nodiscard]] static engine::Vec2 shiftInto(const engine::Rect& box, const engine::Rect& area);
+    // Moves `node` by `shift` in world coordinates (null or parentless: nothing).
+    static void moveInWorld(engine::Node* node, const engine::Vec2& shift);
 
     // ---- particles ----
     // A particle effect from `file` at `offset` inside a new holder layer placed at the

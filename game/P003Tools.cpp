@@ -80,7 +80,7 @@ void P003::addClickTool(int page, KTLayerJson* layout, const std::string& name)
 {
     Tool* tool = addTool(page, layout, name, nullptr, nullptr, nullptr, engine::Vec2::ZERO);
     if (!tool) return;
-    tool->node->setOnTouchAble(nullptr);
+    tool->node->setOnTouchAble(ToolMenu::isTouchShown);
     tool->node->setOnWillMoveTo(nullptr);
     tool->node->setOnTouchEnded(nullptr);
     tool->node->setOnClick([this](engine::Node* n, KTTouchEvent* e) { onScrollItemClick(n, e); });
@@ -198,7 +198,7 @@ void P003::initToolPage(int page, KTLayerJson* layout)
         if (Tool* basin = addTool(page, layout, "basin", nullptr, nullptr, kBasinWater,
                                   engine::Vec2(0.0f, 80.0f))) {
             m_basin = basin->node;
-            basin->node->setOnTouchAble(nullptr);
+            basin->node->setOnTouchAble(ToolMenu::isTouchShown);
             basin->node->setOnWillMoveTo(nullptr);
             basin->node->setOnTouchEnded(nullptr);
             basin->node->setOnClick(
@@ -396,7 +396,7 @@ void P003::restoreConditioner()
 bool P003::onScrollItemTouchAble(engine::Node* node, KTTouchEvent* event)
 {
     Tool* tool = findTool(node);
-    if (!tool || m_cukePlaced) return false;
+    if (!tool || m_cukePlaced || !ToolMenu::isTouchShown(node, event)) return false;
     commonCheck();
     holdTouch(event ? event->touch : nullptr);
     if (tool->mode == "kettle" && tool->subMode == "shampoo") {
@@ -632,7 +632,7 @@ void P003::onBasinClick()
 bool P003::onPotTouchAble(engine::Node* pot, KTTouchEvent* event)
 {
     auto* brush = dynamic_cast<KTSprite*>(pot->getUserObject());
-    if (!brush || !event || !event->touch) return false;
+    if (!brush || !event || !event->touch || !ToolMenu::isTouchShown(pot, event)) return false;
     brush->setCustomizeTouchRect(kPotTouchRect, false);
     brush->touchBegan(event->touch, nullptr);
     return true;

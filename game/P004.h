@@ -169,6 +169,7 @@ private:
     [[nodiscard]] bool initFaceModel();
     void initScrollMenu();
     void initThumbLayer();
+    void fitThumbLayer();
     void initDrawLayer();
     void initToolPage(int page, KTLayerJson* layout);
     Tool* addTool(int page, KTLayerJson* layout, KTSprite* node, engine::Node* shadow,

@@ -3,12 +3,15 @@
 // and what choosing a thumbnail changes.
 #include "game/P004.h"
 
+#include <algorithm>
+
 #include "bridge/KTUtils.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/IntervalActions.h"
 #include "engine/action/Sequence.h"
 #include "engine/event/Touch.h"
 #include "engine/platform/FileUtils.h"
+#include "framework/touch/KTButton.h"
 #include "framework/touch/KTScrollItem.h"
 #include "framework/touch/KTSprite.h"
 #include "framework/touch/KTVScrollLayer.h"
@@ -21,6 +24,7 @@ namespace {
 
 constexpr float kSideWidth = 100.0f;
 constexpr float kSideHeight = 550.0f;
+constexpr float kSideMargin = 10.0f; // between the side list and the menu or the buttons
 constexpr float kItemWidth = 80.0f;
 constexpr float kItemHeight = 100.0f;
 constexpr float kItemX = 50.0f;
@@ -70,6 +74,28 @@ void P004::initThumbLayer()
     }
     m_thumbLayer->setVisible(false);
     m_shownThumbs = nullptr;
+    fitThumbLayer();
+}
+
+// The side list stands in the middle of the visible height. On a screen as low as the
+// tablet's, its top reaches under the next and back buttons once the banner's strip has moved
+// them down, and they would take the touches of its first thumbnails. There it stands in the
+// middle of the room between the tool menu and the buttons (as low as they go), scaled down
+// when that room is lower than the list.
+void P004::fitThumbLayer()
+{
+    float top = m_visibleOrigin.y + m_visibleSize.height;
+    const float away = m_uiLayer->getPositionY() - m_uiLayer->getSavedPosition().y;
+    for (KTButton* button : {m_nextButton, m_backButton}) {
+        if (button) top = std::min(top, KTUtils::calculateAABBInWorld(button).getMinY() - away);
+    }
+    top -= getControlsDropUnderBanner() + kSideMargin;
+    const float bottom = m_visibleOrigin.y + ToolMenu::kMenuHeight + kSideMargin;
+    const engine::Rect side = KTUtils::calculateAABBInWorld(m_thumbLayer);
+    const float room = top - bottom;
+    if ((side.getMaxY() <= top && side.getMinY() >= bottom) || room <= 0.0f) return;
+    m_thumbLayer->setScale(std::min(1.0f, room / kSideHeight));
+    m_thumbLayer->setPositionY(convertToNodeSpace(engine::Vec2(0.0f, (top + bottom) / 2.0f)).y);
 }
 
 // Item i shows stem + i (two digits) + ".png", up to the first picture that is missing.

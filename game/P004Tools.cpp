@@ -116,6 +116,7 @@ void P004::addChooser(int page, KTLayerJson* layout, const std::string& name)
     tool.node = node;
     tool.page = page;
     tool.modes = ToolParts::splitUserString(node->getUserString());
+    node->setOnTouchAble(ToolMenu::isTouchShown);
     node->setOnClick([this](engine::Node* n, KTTouchEvent* e) { onScrollItemClick(n, e); });
     saveBaseNodeStatus(node);
     m_tools.push_back(tool);
@@ -224,7 +225,7 @@ void P004::setCurDrawNode(engine::Node* tool)
 bool P004::onScrollItemTouchAble(engine::Node* node, KTTouchEvent* event)
 {
     Tool* tool = findTool(node);
-    if (!tool || tool->pot) return false;
+    if (!tool || tool->pot || !ToolMenu::isTouchShown(node, event)) return false;
     commonCheck();
     holdTouch(event ? event->touch : nullptr);
     tool->node->setUserTag(-1.0f);
@@ -378,7 +379,9 @@ void P004::onScrollItemClick(engine::Node* node, KTTouchEvent* /*event*/)
 bool P004::onPotTouchAble(engine::Node* pot, KTTouchEvent* event)
 {
     auto* tool = dynamic_cast<KTSprite*>(pot->getUserObject());
-    if (!tool || !event || !event->touch || !tool->isVisible()) return false;
+    if (!tool || !event || !event->touch || !tool->isVisible() ||
+        !ToolMenu::isTouchShown(pot, event))
+        return false;
     // A touch on the tool itself (lying in its box) reaches the tool on its own.
     if (tool->getContentRectInWorld().containsPoint(event->touch->getLocation())) return false;
     tool->setCustomizeTouchRect(static_cast<KTSprite*>(pot)->getContentRectInWorld(), false);

@@ -170,6 +170,8 @@ public:
     [[nodiscard]] QNSnapshotLayer* getSnapshotLayer() const { return m_snapshotLayer; }
     [[nodiscard]] engine::LayerColor* getAdBar() const { return m_adBar; }
     [[nodiscard]] bool isAdBarShown() const { return m_adBarShown; }
+    // How far the control layer moves down while the banner's strip shows (0 without a strip).
+    [[nodiscard]] float getControlsDropUnderBanner() const;
     [[nodiscard]] KTButton* getNextButton() const { return m_nextButton; }
     [[nodiscard]] KTButton* getBackButton() const { return m_backButton; }
     [[nodiscard]] int getChooseCount() const { return m_chooseCount; }
@@ -237,6 +239,7 @@ private:
     // Framed photo
     [[nodiscard]] int chooseFrameIndex();
     KTLayerJson* createPhotoFrame(int index, bool tall);
+    void keepFrameButtonsOnScreen(KTLayerJson* frame);
     [[nodiscard]] bool fillPhotoArea(KTLayerJson* frame, const engine::Rect& area, int index,
                                      bool tall);
     void captureFrame(KTLayerJson* frame);

@@ -50,6 +50,11 @@ void PBase::initAdsBanner()
     schedule([this](float) { refreshAdBar(false); }, kAdBarRefreshSec, kRefreshKey);
 }
 
+float PBase::getControlsDropUnderBanner() const
+{
+    return m_adBar ? m_adBannerHeight + kControlsGap : 0.0f;
+}
+
 void PBase::refreshAdBar(bool first)
 {
     if (!m_adBar) return;

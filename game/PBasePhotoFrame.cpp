@@ -19,6 +19,7 @@
 #include "framework/layout/KTLayerJson.h"
 #include "framework/touch/KTSprite.h"
 #include "game/Common.h"
+#include "game/MUtils.h"
 
 namespace {
 
@@ -124,9 +125,24 @@ KTLayerJson* PBase::createPhotoFrame(int index, bool tall)
     }
     if (engine::Node* close = frame->getSubNode("close")) close->setTag(kTagClose);
     addChild(frame, kZPhotoFrame);
+    keepFrameButtonsOnScreen(frame);
     frame->setVisible(false);
     frame->setEnabled(false, true);
     return frame;
+}
+
+// The frames are drawn for the design's width. The phones taller than 16:9 by more than the
+// tall-screen tolerance take the frame of the 4:3 shape, whose sides their screen cuts: a
+// button the screen would cut is moved in just far enough to stand whole on it, so the close
+// button is always there to leave the photo.
+void PBase::keepFrameButtonsOnScreen(KTLayerJson* frame)
+{
+    const engine::Rect visible(m_visibleOrigin, m_visibleSize);
+    for (const char* name : kFrameButtons) {
+        engine::Node* button = frame->getSubNode(name);
+        if (!button) continue;
+        MUtils::moveInWorld(button, MUtils::shiftInto(KTUtils::calculateAABBInWorld(button), visible));
+    }
 }
 
 // The photo area: a clipping node in place of the frame's "photoArea" picture, stencilled by

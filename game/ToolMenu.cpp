@@ -12,6 +12,7 @@
 #include "framework/touch/KTHScrollLayer.h"
 #include "framework/touch/KTScrollItem.h"
 #include "framework/touch/KTSprite.h"
+#include "framework/touch/KTTouchEvent.h"
 #include "framework/touch/KTTrackBar.h"
 #include "game/MUtils.h"
 
@@ -29,6 +30,22 @@ constexpr float kArrowStepSec = 0.1f;
 std::string ToolMenu::pageFile(const char* prefix, int page)
 {
     return KTUtils::createFileName(prefix, page, 3, ".json");
+}
+
+bool ToolMenu::isShownAt(const engine::Node* node, const engine::Vec2& world)
+{
+    for (const engine::Node* at = node; at; at = at->getParent()) {
+        if (at->getName() != kSlotName) continue;
+        const engine::Vec2 inSlot = at->convertToNodeSpace(world);
+        return inSlot.x >= 0.0f && inSlot.x <= at->getContentSize().width;
+    }
+    return true;
+}
+
+bool ToolMenu::isTouchShown(const engine::Node* node, const KTTouchEvent* event)
+{
+    if (!event || !event->touch) return true;
+    return isShownAt(node, event->touch->getLocation());
 }
 
 KTLayerJson* ToolMenu::getPage(int page) const
@@ -64,8 +81,12 @@ bool ToolMenu::build(engine::Node* owner, int zOrder, const char* prefix, int pa
         // design places on every screen shape. The scroll layer places a slot by its anchor.
         KTLayer* slot = KTLayer::create();
         if (!slot) continue;
+        slot->setName(kSlotName);
         slot->setAnchorPoint(engine::Vec2::ZERO);
         slot->setContentSize(engine::Size(visibleSize.width, kMenuHeight));
+        slot->setClipArea(engine::Rect(0.0f, -visibleSize.height, visibleSize.width,
+                                       3.0f * visibleSize.height),
+                          false);
         if (layout) {
             if (engine::Node* bar = layout->getSubNode("bottomBar")) bar->setVisible(false);
             layout->setAnchorPoint(engine::Vec2::ZERO);

@@ -23,14 +23,29 @@ class KTTrackBar;
 
 // The paged tool menu of the face-care pages (spa and makeup): a layer at the bottom of the
 // screen with the bottom bar, a horizontal scroll layer whose items are the numbered tool
-// page layouts (one page each in a slot the visible width wide and 158 high, not clipped,
-// the layout centred in it) and a track bar that shows the page. The page that owns it hooks the scroll layer's callbacks.
+// page layouts (one page each in a slot the visible width wide and 158 high, the layout
+// centred in it) and a track bar that shows the page. The page that owns it hooks the scroll
+// layer's callbacks.
+//
+// The scroll layer itself is not clipped: a tool dragged out of the menu goes on showing over
+// the face. Each slot clips its page to its own width instead (over the whole height of the
+// screen), since the pages are drawn for the design's width and on a screen narrower than that
+// they reach into their neighbours' slots. The pages refuse touches of their tools where the
+// slot cuts them away (isTouchShown), so the tools of a page not shown are neither seen nor
+// touched.
 class ToolMenu {
 public:
     static constexpr float kMenuHeight = 158.0f;
     static constexpr float kPageWidth = 768.0f; // the width the tool pages are drawn in
     static constexpr const char* kBottomBarFile = "base/bottomBar001.png";
     static constexpr const char* kLayerName = "scroll_menu_layer";
+    static constexpr const char* kSlotName = "tool_page_slot";
+
+    // Whether the world point `world` lies where the slot holding `node` shows its page (true
+    // for a node outside the menu's slots).
+    [[nodiscard]] static bool isShownAt(const engine::Node* node, const engine::Vec2& world);
+    // The same for the touch of `event` (true without one): the tools' touch filters ask it.
+    [[nodiscard]] static bool isTouchShown(const engine::Node* node, const KTTouchEvent* event);
 
     // The layout file of tool page `page` (from 1): `prefix`, three digits, ".json".
     [[nodiscard]] static std::string pageFile(const char* prefix, int page);

@@ -537,6 +537,7 @@ std::vector<std::string> FileUtils::listFiles(const std::string& folder,
 void FileUtils::purgeCachedEntries()
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    ++m_generation;
     m_fullPathCache.clear();
 }
 

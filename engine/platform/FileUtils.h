@@ -2,6 +2,7 @@
 
 #include "engine/base/Value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -43,6 +44,9 @@ public:
     // name found once is answered from memory without asking the disk again; a read that
     // finds the file gone, isFileExist, removeFile and purgeCachedEntries forget it.
     [[nodiscard]] std::string fullPathForFilename(const std::string& name) const;
+    // Changes whenever answers given before may no longer hold: the search folders or the
+    // content root changed, or the cache was purged. Any thread.
+    [[nodiscard]] uint64_t getLookupGeneration() const { return m_generation.load(); }
     // The same for a folder.
     [[nodiscard]] std::string fullPathForDirectory(const std::string& name) const;
     // Always asks the disk (one stat for a name found before).
@@ -113,7 +117,7 @@ private:
     std::string m_contentRoot;              // absolute, ends with "/"
     std::vector<std::string> m_searchPaths; // as set, each non-empty one ending with "/"
     std::string m_writablePathOverride;     // "" when the default applies
-    uint64_t m_generation = 0;              // bumped whenever the search changes
+    std::atomic<uint64_t> m_generation{0};  // bumped whenever the search changes or on a purge
     mutable std::unordered_map<std::string, std::string> m_fullPathCache; // name -> full path
     mutable std::mutex m_writeLock; // one atomic write at a time
 };

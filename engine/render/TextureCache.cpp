@@ -55,6 +55,7 @@ std::string TextureCache::resolve(const std::string& path) const
 Texture2D* TextureCache::insert(const std::string& key, Texture2D* texture)
 {
     Texture2D*& slot = m_textures[key];
+    if (slot && slot != texture) m_byName.clear();
     assignRetained(slot, texture);
     std::lock_guard<std::mutex> lock(m_keysLock);
     m_keys.insert(key);
@@ -63,6 +64,7 @@ Texture2D* TextureCache::insert(const std::string& key, Texture2D* texture)
 
 void TextureCache::eraseKey(std::unordered_map<std::string, Texture2D*>::iterator at)
 {
+    m_byName.clear();
     {
         std::lock_guard<std::mutex> lock(m_keysLock);
         m_keys.erase(at->first);
@@ -72,6 +74,7 @@ void TextureCache::eraseKey(std::unordered_map<std::string, Texture2D*>::iterato
 
 void TextureCache::clearKeys()
 {
+    m_byName.clear();
     std::lock_guard<std::mutex> lock(m_keysLock);
     m_keys.clear();
 }
@@ -95,21 +98,33 @@ Texture2D* TextureCache::addDecodedImage(const std::string& fullPath, Image::Buf
 
 Texture2D* TextureCache::addImage(const std::string& path)
 {
-    // A picture asked for by its key (the full path) is answered without asking the disk.
+    // A name asked for before, or a picture asked for by its key (the full path), is
+    // answered without looking its file up.
+    const uint64_t generation = FileUtils::getInstance()->getLookupGeneration();
+    if (generation != m_byNameGeneration) {
+        m_byName.clear();
+        m_byNameGeneration = generation;
+    } else if (const auto named = m_byName.find(path); named != m_byName.end()) {
+        return named->second;
+    }
     if (const auto keyed = m_textures.find(path); keyed != m_textures.end()) return keyed->second;
     const std::string fullPath = resolve(path);
     if (fullPath.empty()) {
         logDebug("TextureCache::addImage", "missing file " + path);
         return nullptr;
     }
-    const auto found = m_textures.find(fullPath);
-    if (found != m_textures.end()) return found->second;
-
-    Image* image = Image::createWithFile(fullPath);
-    if (!image) return nullptr; // the image said why
-    Texture2D* texture = Texture2D::createWithImage(image);
-    if (!texture) return nullptr;
-    return insert(fullPath, texture);
+    Texture2D* texture = nullptr;
+    if (const auto found = m_textures.find(fullPath); found != m_textures.end()) {
+        texture = found->second;
+    } else {
+        Image* image = Image::createWithFile(fullPath);
+        if (!image) return nullptr; // the image said why
+        texture = Texture2D::createWithImage(image);
+        if (!texture) return nullptr;
+        insert(fullPath, texture);
+    }
+    m_byName[path] = texture;
+    return texture;
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)

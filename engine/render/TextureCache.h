@@ -105,6 +105,11 @@ private:
     [[nodiscard]] std::string resolve(const std::string& path) const;
 
     std::unordered_map<std::string, Texture2D*> m_textures;         // retained; main thread
+    // Textures by the name addImage was asked for (not retained): a name asked again skips
+    // the look-up of its full path. Valid for one file look-up generation and emptied
+    // whenever a key is removed or given another texture. Main thread.
+    std::unordered_map<std::string, Texture2D*> m_byName;
+    uint64_t m_byNameGeneration = 0;
     mutable std::mutex m_keysLock;                                  // guards m_keys
     std::unordered_set<std::string> m_keys;                         // m_textures' keys
     std::unordered_map<std::string, std::vector<Waiter>> m_waiting; // by full path; main thread

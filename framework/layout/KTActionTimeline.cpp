@@ -7,6 +7,7 @@
 
 #include "engine/action/Timeline.h"
 #include "engine/action/TimelineFrame.h"
+#include "engine/base/ClassCast.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Node.h"
@@ -142,7 +143,7 @@ bool KTActionTimeline::resolveNestedLayout(Node* node, KTActionTimeline** timeli
     bool isLayout = false;
     if (const NestedLayoutResolver& resolver = nestedLayoutResolver()) {
         isLayout = resolver(node, &found);
-    } else if (auto* layout = dynamic_cast<KTLayerJson*>(node)) {
+    } else if (auto* layout = engine::classCast<KTLayerJson>(node)) {
         isLayout = true;
         found = layout->getActionTimeline();
     }

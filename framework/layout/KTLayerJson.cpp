@@ -330,39 +330,69 @@ const rapidjson::Value* KTLayerJson::Json_getItemAt(const rapidjson::Value& json
 
 namespace {
 
+// A hand loop rather than FindMember: the same comparison (length, then bytes) without
+// making a string value of the key first.
 const rapidjson::Value* findMember(const rapidjson::Value& json, const char* key)
 {
     if (!key || !json.IsObject()) return nullptr;
-    const auto it = json.FindMember(key);
-    return it == json.MemberEnd() ? nullptr : &it->value;
+    const size_t length = std::strlen(key);
+    for (auto it = json.MemberBegin(), end = json.MemberEnd(); it != end; ++it) {
+        const rapidjson::Value& name = it->name;
+        if (name.GetStringLength() == length && std::memcmp(name.GetString(), key, length) == 0)
+            return &it->value;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-bool KTLayerJson::Json_getBool(const rapidjson::Value& json, const char* key, bool fallback)
+bool KTLayerJson::Json_toBool(const rapidjson::Value* value, bool fallback)
 {
-    const rapidjson::Value* v = findMember(json, key);
-    if (!v) return fallback;
-    return v->IsTrue();
+    if (!value) return fallback;
+    return value->IsTrue();
 }
 
-int KTLayerJson::Json_getInt(const rapidjson::Value& json, const char* key, int fallback)
+int KTLayerJson::Json_toInt(const rapidjson::Value* value, int fallback)
 {
-    const rapidjson::Value* v = findMember(json, key);
-    if (!v || !v->IsNumber()) return fallback;
-    if (v->IsInt()) return v->GetInt();
-    const double d = v->GetDouble();
+    if (!value || !value->IsNumber()) return fallback;
+    if (value->IsInt()) return value->GetInt();
+    const double d = value->GetDouble();
     if (std::isfinite(d) && d > -2147483649.0 && d < 2147483648.0) return static_cast<int>(d);
     return fallback;
 }
 
-float KTLayerJson::Json_getFloat(const rapidjson::Value& json, const char* key, float fallback)
+float KTLayerJson::Json_toFloat(const rapidjson::Value* value, float fallback)
 {
-    const rapidjson::Value* v = findMember(json, key);
-    if (!v || !v->IsNumber()) return fallback;
-    const double d = v->GetDouble();
+    if (!value || !value->IsNumber()) return fallback;
+    const double d = value->GetDouble();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) return fallback;
     return static_cast<float>(d);
+}
+
+std::string_view KTLayerJson::Json_toStringView(const rapidjson::Value* value)
+{
+    if (!value || !value->IsString()) return {};
+    return std::string_view(value->GetString(), value->GetStringLength());
+}
+
+const rapidjson::Value* KTLayerJson::Json_getMember(const rapidjson::Value& json, const char* key)
+{
+    return findMember(json, key);
+}
+
+bool KTLayerJson::Json_getBool(const rapidjson::Value& json, const char* key, bool fallback)
+{
+    return Json_toBool(findMember(json, key), fallback);
+}
+
+int KTLayerJson::Json_getInt(const rapidjson::Value& json, const char* key, int fallback)
+{
+    return Json_toInt(findMember(json, key), fallback);
+}
+
+float KTLayerJson::Json_getFloat(const rapidjson::Value& json, const char* key, float fallback)
+{
+    return Json_toFloat(findMember(json, key), fallback);
 }
 
 std::string KTLayerJson::Json_getString(const rapidjson::Value& json, const char* key,
@@ -371,6 +401,11 @@ std::string KTLayerJson::Json_getString(const rapidjson::Value& json, const char
     const rapidjson::Value* v = findMember(json, key);
     if (!v || !v->IsString()) return fallback;
     return std::string(v->GetString(), v->GetStringLength());
+}
+
+std::string_view KTLayerJson::Json_getStringView(const rapidjson::Value& json, const char* key)
+{
+    return Json_toStringView(findMember(json, key));
 }
 
 const rapidjson::Value* KTLayerJson::Json_getObject(const rapidjson::Value& json, const char* key)

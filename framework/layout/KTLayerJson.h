@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -132,6 +135,36 @@ public:
     static float Json_getFloat(const rapidjson::Value& json, const char* key, float fallback);
     static std::string Json_getString(const rapidjson::Value& json, const char* key,
                                       const std::string& fallback = "");
+    // The string member without a copy (it lives as long as the document); empty when the
+    // key is missing or no string.
+    static std::string_view Json_getStringView(const rapidjson::Value& json, const char* key);
+    // The member value itself, of any type; null when missing or json is no object.
+    static const rapidjson::Value* Json_getMember(const rapidjson::Value& json, const char* key);
+    // Several members found in one pass over the object: found[i] is the first member named
+    // keys[i], or null (all null when json is no object). For readers that ask for many
+    // keys, most of them absent: one walk instead of one per key.
+    template <size_t N>
+    static void Json_findMembers(const rapidjson::Value& json,
+                                 const std::array<std::string_view, N>& keys,
+                                 std::array<const rapidjson::Value*, N>& found)
+    {
+        found.fill(nullptr);
+        if (!json.IsObject()) return;
+        for (auto it = json.MemberBegin(), end = json.MemberEnd(); it != end; ++it) {
+            const std::string_view name(it->name.GetString(), it->name.GetStringLength());
+            for (size_t i = 0; i < N; ++i) {
+                if (!found[i] && keys[i].size() == name.size() && keys[i] == name) {
+                    found[i] = &it->value;
+                    break;
+                }
+            }
+        }
+    }
+    // The same readings of a member already found (null gives the fallback).
+    static bool Json_toBool(const rapidjson::Value* value, bool fallback);
+    static int Json_toInt(const rapidjson::Value* value, int fallback);
+    static float Json_toFloat(const rapidjson::Value* value, float fallback);
+    static std::string_view Json_toStringView(const rapidjson::Value* value);
     // The member when it is an object / array, else null.
     static const rapidjson::Value* Json_getObject(const rapidjson::Value& json, const char* key);
     static const rapidjson::Value* Json_getArray(const rapidjson::Value& json, const char* key);

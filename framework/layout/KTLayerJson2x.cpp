@@ -1,11 +1,13 @@
 #include "framework/layout/KTLayerJson2x.h"
 
 #include <any>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <new>
-#include <unordered_map>
+#include <utility>
 
+#include "engine/base/ClassCast.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Label.h"
@@ -126,16 +128,18 @@ bool KTLayerJson2x::initFromJson(const rapidjson::Value& json, const std::string
 
 // ---- types ----
 
-JsonNodeType KTLayerJson2x::typeOfCtype(const std::string& ctype)
+JsonNodeType KTLayerJson2x::typeOfCtype(std::string_view ctype)
 {
-    static const std::unordered_map<std::string, JsonNodeType> table = {
+    // Asked several times for every object of every layout: a scan of string views, which
+    // allocates nothing (most names are longer than a short string keeps inline).
+    static constexpr std::pair<std::string_view, JsonNodeType> kTable[] = {
+        {"SpriteObjectData", JsonNodeType::Sprite},
+        {"ButtonObjectData", JsonNodeType::Button},
         {"PanelObjectData", JsonNodeType::Layer},
+        {"TextObjectData", JsonNodeType::Label},
         {"LayerObjectData", JsonNodeType::Layer},
         {"SingleNodeObjectData", JsonNodeType::Layer},
-        {"SpriteObjectData", JsonNodeType::Sprite},
         {"QNSpriteObjectData", JsonNodeType::Sprite},
-        {"ButtonObjectData", JsonNodeType::Button},
-        {"TextObjectData", JsonNodeType::Label},
         {"QNSpineObjectData", JsonNodeType::Skeleton},
         {"TextBMFontObjectData", JsonNodeType::BMFont},
         {"ScrollViewObjectData", JsonNodeType::ScrollView},
@@ -146,8 +150,20 @@ JsonNodeType KTLayerJson2x::typeOfCtype(const std::string& ctype)
         {"ProjectNodeObjectData", JsonNodeType::ProjectNode},
         {"GameMapObjectData", JsonNodeType::GameMap},
     };
-    const auto it = table.find(ctype);
-    return it == table.end() ? JsonNodeType::None : it->second;
+    for (const auto& [name, type] : kTable)
+        if (name == ctype) return type;
+    return JsonNodeType::None;
+}
+
+JsonNodeType KTLayerJson2x::typeOf(const rapidjson::Value& json)
+{
+    return typeOfCtype(Json_getStringView(json, "ctype"));
+}
+
+bool KTLayerJson2x::isScrollType(JsonNodeType type)
+{
+    return type == JsonNodeType::ScrollView || type == JsonNodeType::ListView ||
+           type == JsonNodeType::PageView;
 }
 
 float KTLayerJson2x::truncate2(float value)
@@ -166,9 +182,22 @@ Node* KTLayerJson2x::createJsonNodeByType(const std::string& name, JsonNodeType 
 
 // ---- the node walk ----
 
-Node* KTLayerJson2x::readJsonNodeOptions(const rapidjson::Value& json, Node* node)
+KTLayerJson2x::ObjectHeader KTLayerJson2x::ObjectHeader::of(const rapidjson::Value& json)
 {
-    const JsonNodeType type = typeOfCtype(Json_getString(json, "ctype"));
+    static constexpr std::array<std::string_view, 3> kKeys = {"ctype", "Name", "Children"};
+    std::array<const rapidjson::Value*, 3> found;
+    Json_findMembers(json, kKeys, found);
+    ObjectHeader header;
+    header.type = typeOfCtype(Json_toStringView(found[0]));
+    if (found[1] && found[1]->IsString()) header.name.assign(found[1]->GetString(), found[1]->GetStringLength());
+    header.children = found[2] && found[2]->IsArray() ? found[2] : nullptr;
+    return header;
+}
+
+Node* KTLayerJson2x::readJsonNodeOptions(const rapidjson::Value& json, Node* node,
+                                         const ObjectHeader& header)
+{
+    const JsonNodeType type = header.type;
     if (type == JsonNodeType::None) return node;
 
     // Each reader configures only a node of the class its type makes; the loader itself (a
@@ -192,40 +221,48 @@ Node* KTLayerJson2x::readJsonNodeOptions(const rapidjson::Value& json, Node* nod
     }
     if (!result) return nullptr;
 
-    const std::string name = Json_getString(json, "Name");
-    result->setName(name);
+    result->setName(header.name);
     result = readJsonNodeOptionsGeneral(json, result);
     if (!result) return nullptr;
-    if (result != this) addSubNode(name, result);
+    if (result != this) addSubNode(header.name, result);
     return result;
 }
 
 Node* KTLayerJson2x::readJsonNode(const rapidjson::Value& json, Node* node)
 {
+    return readJsonNode(json, node, ObjectHeader::of(json));
+}
+
+Node* KTLayerJson2x::readJsonNode(const rapidjson::Value& json, Node* node, const ObjectHeader& header)
+{
     // The node is held while its children are read: the registry or a parent may not own
     // it yet.
-    Node* result = readJsonNodeOptions(json, node);
+    Node* result = readJsonNodeOptions(json, node, header);
     if (!result) return nullptr;
     result->retain();
 
-    if (const rapidjson::Value* children = Json_getArray(json, "Children")) {
+    if (const rapidjson::Value* children = header.children) {
         int z = 0;
         for (rapidjson::SizeType i = 0; i < children->Size(); ++i) {
-            Node* child = createAndReadJsonNode((*children)[i]);
+            const rapidjson::Value& object = (*children)[i];
+            if (!object.IsObject()) continue;
+            const ObjectHeader childHeader = ObjectHeader::of(object);
+            Node* child = createAndReadJsonNode(object, childHeader);
             if (!child) continue;
             z += 10;
             result->addChild(child, z);
             if (KTBase* base = convertToKTBase(child)) base->saveCurrentProperties();
-            if (auto* scroll = dynamic_cast<KTScrollLayer*>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
+            // Only the scroll types make scroll layers (a subclass's factory may make another
+            // class, hence the cast).
+            if (!isScrollType(childHeader.type)) continue;
+            if (auto* scroll = engine::classCast<KTScrollLayer>(child)) scroll->initWithSubNodes(scroll->isClipAreaEnabled());
         }
     }
 
     // A vertical list whose first item reaches above its top moves every item down by that
     // much, so the first item starts at the top edge.
-    auto* list = dynamic_cast<KTScrollLayer*>(result);
-    if (list && !list->isHScrollbox() &&
-        typeOfCtype(Json_getString(json, "ctype")) == JsonNodeType::ListView &&
-        !list->getChildren().empty()) {
+    auto* list = header.type == JsonNodeType::ListView ? engine::classCast<KTScrollLayer>(result) : nullptr;
+    if (list && !list->isHScrollbox() && !list->getChildren().empty()) {
         Node* first = list->getChildren().front();
         const float top = first->getPositionY() +
                           first->getContentSize().height * (1.0f - first->getAnchorPoint().y);
@@ -242,11 +279,11 @@ Node* KTLayerJson2x::readJsonNode(const rapidjson::Value& json, Node* node)
     return result;
 }
 
-Node* KTLayerJson2x::createAndReadJsonNode(const rapidjson::Value& json)
+Node* KTLayerJson2x::createAndReadJsonNode(const rapidjson::Value& json, const ObjectHeader& header)
 {
     if (!json.IsObject()) return nullptr;
-    const JsonNodeType type = typeOfCtype(Json_getString(json, "ctype"));
-    const std::string name = Json_getString(json, "Name");
+    const JsonNodeType type = header.type;
+    const std::string& name = header.name;
     Node* node = nullptr;
     switch (type) {
     case JsonNodeType::None: return nullptr;
@@ -262,7 +299,7 @@ Node* KTLayerJson2x::createAndReadJsonNode(const rapidjson::Value& json)
         if (!node) return nullptr;
         break;
     }
-    node = readJsonNode(json, node);
+    node = readJsonNode(json, node, header);
     if (!node) return nullptr;
     readJsonNodeCompleted(name, node);
     return node;
@@ -273,33 +310,35 @@ Node* KTLayerJson2x::createAndReadJsonNode(const rapidjson::Value& json)
 Node* KTLayerJson2x::readJsonNodeOptionsGeneral(const rapidjson::Value& json, Node* node)
 {
     if (!node) return nullptr;
-    node->setTag(Json_getInt(json, "Tag", -1));
-    node->setAnchorPoint(readPair(json, "AnchorPoint", "ScaleX", "ScaleY", Vec2(0.0f, 0.0f)));
-    node->setPosition(readPair(json, "Position", "X", "Y", Vec2(0.0f, 0.0f)));
-    const Vec2 scale = readPair(json, "Scale", "ScaleX", "ScaleY", Vec2(1.0f, 1.0f));
+    const GeneralOptions options = GeneralOptions::of(json);
+    node->setTag(Json_toInt(options.tag, -1));
+    node->setAnchorPoint(readPair(options.anchorPoint, "ScaleX", "ScaleY", Vec2(0.0f, 0.0f)));
+    node->setPosition(readPair(options.position, "X", "Y", Vec2(0.0f, 0.0f)));
+    const Vec2 scale = readPair(options.scale, "ScaleX", "ScaleY", Vec2(1.0f, 1.0f));
     node->setScaleX(scale.x);
     node->setScaleY(scale.y);
 
-    node->setRotation(truncate2(Json_getFloat(json, "Rotation", 0.0f)));
-    const float skewX = truncate2(Json_getFloat(json, "RotationSkewX", 0.0f));
-    float skewY = truncate2(Json_getFloat(json, "RotationSkewY", 0.0f));
+    node->setRotation(truncate2(Json_toFloat(options.rotation, 0.0f)));
+    const float skewX = truncate2(Json_toFloat(options.rotationSkewX, 0.0f));
+    float skewY = truncate2(Json_toFloat(options.rotationSkewY, 0.0f));
     const float difference = skewY - skewX;
     if (difference > -0.25f && difference < 0.25f) skewY = skewX;
     node->setRotationSkewX(skewX);
     node->setRotationSkewY(skewY);
 
     // A text's "CColor" is its text colour, read by the text reader.
-    const bool text = typeOfCtype(Json_getString(json, "ctype")) == JsonNodeType::Label &&
-                      dynamic_cast<engine::Label*>(node);
-    if (!text) node->setColor(readColor(json, "CColor"));
-    node->setVisible(Json_getBool(json, "VisibleForFrame", true));
-    node->setOpacity(static_cast<uint8_t>(Json_getInt(json, "Alpha", 255) & 0xFF));
+    const bool text = typeOfCtype(Json_toStringView(options.ctype)) == JsonNodeType::Label &&
+                      engine::classCast<engine::Label>(node);
+    if (!text) node->setColor(readColor(options.color));
+    node->setVisible(Json_toBool(options.visibleForFrame, true));
+    node->setOpacity(static_cast<uint8_t>(Json_toInt(options.alpha, 255) & 0xFF));
 
-    const int actionTag = Json_getInt(json, "ActionTag", 0);
+    const int actionTag = Json_toInt(options.actionTag, 0);
     if (KTBase* base = convertToKTBase(node)) {
-        base->setUserString(Json_getString(json, "UserData"));
+        const std::string_view user = Json_toStringView(options.userData);
+        base->setUserString(std::string(user));
         base->setAnimationActionTag(actionTag);
-        if (json.IsObject() && json.HasMember("CallBackName")) {
+        if (options.callBackName) {
             base->setTouchSwallowsTouches(true);
             base->setClickAble(true);
             base->noClickMoveEffect();
@@ -312,21 +351,70 @@ Node* KTLayerJson2x::readJsonNodeOptionsGeneral(const rapidjson::Value& json, No
     return node;
 }
 
+// One pass over the object's members, each name compared only with the keys of its length:
+// most of these keys are absent from a node, and looking each up alone walked every member.
+KTLayerJson2x::GeneralOptions KTLayerJson2x::GeneralOptions::of(const rapidjson::Value& json)
+{
+    // The first of repeated keys counts, as a look-up by name finds it.
+    const auto take = [](const rapidjson::Value*& slot, const rapidjson::Value* value) {
+        if (!slot) slot = value;
+    };
+    GeneralOptions found;
+    if (!json.IsObject()) return found;
+    for (auto it = json.MemberBegin(), end = json.MemberEnd(); it != end; ++it) {
+        const std::string_view key(it->name.GetString(), it->name.GetStringLength());
+        const rapidjson::Value* value = &it->value;
+        switch (key.size()) {
+        case 3: if (key == "Tag") take(found.tag, value); break;
+        case 5:
+            if (key == "Scale") take(found.scale, value);
+            else if (key == "Alpha") take(found.alpha, value);
+            else if (key == "ctype") take(found.ctype, value);
+            break;
+        case 6: if (key == "CColor") take(found.color, value); break;
+        case 8:
+            if (key == "Position") take(found.position, value);
+            else if (key == "Rotation") take(found.rotation, value);
+            else if (key == "UserData") take(found.userData, value);
+            break;
+        case 9: if (key == "ActionTag") take(found.actionTag, value); break;
+        case 11: if (key == "AnchorPoint") take(found.anchorPoint, value); break;
+        case 12: if (key == "CallBackName") take(found.callBackName, value); break;
+        case 13:
+            if (key == "RotationSkewX") take(found.rotationSkewX, value);
+            else if (key == "RotationSkewY") take(found.rotationSkewY, value);
+            break;
+        case 15: if (key == "VisibleForFrame") take(found.visibleForFrame, value); break;
+        default: break;
+        }
+    }
+    return found;
+}
+
 // ---- value readers ----
 
 Vec2 KTLayerJson2x::readPair(const rapidjson::Value& json, const char* key, const char* xKey,
                              const char* yKey, const Vec2& fallback)
 {
-    const rapidjson::Value* object = Json_getObject(json, key);
-    if (!object) return fallback;
+    return readPair(Json_getMember(json, key), xKey, yKey, fallback);
+}
+
+Vec2 KTLayerJson2x::readPair(const rapidjson::Value* object, const char* xKey, const char* yKey,
+                             const Vec2& fallback)
+{
+    if (!object || !object->IsObject()) return fallback;
     return Vec2(truncate2(Json_getFloat(*object, xKey, fallback.x)),
                 truncate2(Json_getFloat(*object, yKey, fallback.y)));
 }
 
 engine::Color3B KTLayerJson2x::readColor(const rapidjson::Value& json, const char* key)
 {
-    const rapidjson::Value* object = Json_getObject(json, key);
-    if (!object) return engine::Color3B(255, 255, 255);
+    return readColor(Json_getMember(json, key));
+}
+
+engine::Color3B KTLayerJson2x::readColor(const rapidjson::Value* object)
+{
+    if (!object || !object->IsObject()) return engine::Color3B(255, 255, 255);
     return engine::Color3B(static_cast<uint8_t>(Json_getInt(*object, "R", 255) & 0xFF),
                            static_cast<uint8_t>(Json_getInt(*object, "G", 255) & 0xFF),
                            static_cast<uint8_t>(Json_getInt(*object, "B", 255) & 0xFF));
@@ -334,8 +422,12 @@ engine::Color3B KTLayerJson2x::readColor(const rapidjson::Value& json, const cha
 
 std::string KTLayerJson2x::readFilePath(const rapidjson::Value& json, const char* key)
 {
-    const rapidjson::Value* object = Json_getObject(json, key);
-    return object ? Json_getString(*object, "Path") : std::string();
+    return readFilePath(Json_getMember(json, key));
+}
+
+std::string KTLayerJson2x::readFilePath(const rapidjson::Value* object)
+{
+    return object && object->IsObject() ? Json_getString(*object, "Path") : std::string();
 }
 
 float KTLayerJson2x::readFontSize(const rapidjson::Value& json, const char* key, float fallback)

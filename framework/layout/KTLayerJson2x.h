@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/layout/KTLayerJson.h"
@@ -22,7 +23,10 @@ public:
     engine::Node* createJsonNodeByType(const std::string& name, JsonNodeType type,
                                        const char* file1, const char* file2,
                                        bool horizontal) override;
-    static JsonNodeType typeOfCtype(const std::string& ctype);
+    static JsonNodeType typeOfCtype(std::string_view ctype);
+    // The type an object's "ctype" names.
+    static JsonNodeType typeOf(const rapidjson::Value& json);
+    static bool isScrollType(JsonNodeType type);
     // The two-decimal cut of every float the format reads (100.129 -> 100.12).
     static float truncate2(float value);
 
@@ -82,12 +86,43 @@ protected:
 private:
     enum class RangeMode { Whole, Keep, Trim };
 
+    // The members the general options read, found in one pass (null when absent).
+    struct GeneralOptions {
+        const rapidjson::Value* ctype = nullptr;
+        const rapidjson::Value* tag = nullptr;
+        const rapidjson::Value* anchorPoint = nullptr;
+        const rapidjson::Value* position = nullptr;
+        const rapidjson::Value* scale = nullptr;
+        const rapidjson::Value* rotation = nullptr;
+        const rapidjson::Value* rotationSkewX = nullptr;
+        const rapidjson::Value* rotationSkewY = nullptr;
+        const rapidjson::Value* color = nullptr;
+        const rapidjson::Value* visibleForFrame = nullptr;
+        const rapidjson::Value* alpha = nullptr;
+        const rapidjson::Value* actionTag = nullptr;
+        const rapidjson::Value* userData = nullptr;
+        const rapidjson::Value* callBackName = nullptr;
+
+        static GeneralOptions of(const rapidjson::Value& json);
+    };
+
+    // What every object is asked first, found in one pass: its type, name and children.
+    struct ObjectHeader {
+        JsonNodeType type = JsonNodeType::None;
+        std::string name;
+        const rapidjson::Value* children = nullptr; // an array, or null
+        static ObjectHeader of(const rapidjson::Value& json);
+    };
+
     // Applies the options of one node object; the node to keep (null drops the object).
-    engine::Node* readJsonNodeOptions(const rapidjson::Value& json, engine::Node* node);
+    engine::Node* readJsonNodeOptions(const rapidjson::Value& json, engine::Node* node,
+                                      const ObjectHeader& header);
     // Options, then the children, then the list-view overflow rule.
     engine::Node* readJsonNode(const rapidjson::Value& json, engine::Node* node);
+    engine::Node* readJsonNode(const rapidjson::Value& json, engine::Node* node,
+                               const ObjectHeader& header);
     // A child made for its type and read; null when the object is skipped.
-    engine::Node* createAndReadJsonNode(const rapidjson::Value& json);
+    engine::Node* createAndReadJsonNode(const rapidjson::Value& json, const ObjectHeader& header);
     KTActionTimeline* playTimeline(const std::string& name, RangeMode mode, bool stopOthers,
                                    bool loop, engine::Node* target,
                                    const KTTimelineCallback& onTimeline);
@@ -95,8 +130,12 @@ private:
     // ---- value readers shared by the node readers ----
     static engine::Vec2 readPair(const rapidjson::Value& json, const char* key, const char* xKey,
                                  const char* yKey, const engine::Vec2& fallback);
+    static engine::Vec2 readPair(const rapidjson::Value* object, const char* xKey,
+                                 const char* yKey, const engine::Vec2& fallback);
     static engine::Color3B readColor(const rapidjson::Value& json, const char* key);
+    static engine::Color3B readColor(const rapidjson::Value* object);
     static std::string readFilePath(const rapidjson::Value& json, const char* key);
+    static std::string readFilePath(const rapidjson::Value* object);
     // Font sizes outside a sane range take the fallback.
     static float readFontSize(const rapidjson::Value& json, const char* key, float fallback);
     // True while `file` is being loaded by this thread (an enclosing layout).

@@ -1,6 +1,7 @@
 // The readers of the node types: each configures only a node of the class its type makes.
 #include "framework/layout/KTLayerJson2x.h"
 
+#include "engine/base/ClassCast.h"
 #include "engine/base/Log.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/scene/Label.h"
@@ -49,10 +50,9 @@ bool isBlendFactor(int value)
 
 // "BlendFunc" {"Src", "Dst"}; premultiplied-alpha blending when missing. A factor GL does
 // not know takes its default.
-engine::BlendFunc readBlendFunc(const rapidjson::Value& json)
+engine::BlendFunc readBlendFunc(const rapidjson::Value* object)
 {
-    const rapidjson::Value* object = KTLayerJson::Json_getObject(json, "BlendFunc");
-    if (!object) return engine::BlendFunc::ALPHA_PREMULTIPLIED;
+    if (!object || !object->IsObject()) return engine::BlendFunc::ALPHA_PREMULTIPLIED;
     int src = KTLayerJson::Json_getInt(*object, "Src", GL_ONE);
     int dst = KTLayerJson::Json_getInt(*object, "Dst", GL_ONE_MINUS_SRC_ALPHA);
     if (!isBlendFactor(src)) src = GL_ONE;
@@ -61,6 +61,11 @@ engine::BlendFunc readBlendFunc(const rapidjson::Value& json)
     blend.src = static_cast<GLenum>(src);
     blend.dst = static_cast<GLenum>(dst);
     return blend;
+}
+
+engine::BlendFunc readBlendFunc(const rapidjson::Value& json)
+{
+    return readBlendFunc(KTLayerJson::Json_getMember(json, "BlendFunc"));
 }
 
 // Sizes from a file: a negative or non-finite side counts as 0.
@@ -85,7 +90,7 @@ engine::Node* plainNode()
 
 Node* KTLayerJson2x::readJsonNodeOptionsLayer(const rapidjson::Value& json, Node* node)
 {
-    auto* layer = dynamic_cast<KTLayer*>(node);
+    auto* layer = engine::classCast<KTLayer>(node);
     if (!layer) return node;
 
     const Vec2 anchor = readPair(json, "AnchorPoint", "ScaleX", "ScaleY", Vec2(0.0f, 0.0f));
@@ -145,16 +150,21 @@ Node* KTLayerJson2x::readJsonNodeOptionsLayer(const rapidjson::Value& json, Node
 
 Node* KTLayerJson2x::readJsonNodeOptionsSprite(const rapidjson::Value& json, Node* node)
 {
-    auto* sprite = dynamic_cast<KTSprite*>(node);
+    auto* sprite = engine::classCast<KTSprite>(node);
     if (!sprite) return node;
-    if (Json_getBool(json, "EditorOnly", false)) return nullptr;
-    if (Json_getBool(json, "LayoutOnly", false)) return plainNode();
+    enum { kEditorOnly, kLayoutOnly, kFileData, kFlipX, kFlipY, kBlendFunc };
+    static constexpr std::array<std::string_view, 6> kKeys = {"EditorOnly", "LayoutOnly", "FileData",
+                                                             "FlipX",      "FlipY",      "BlendFunc"};
+    std::array<const rapidjson::Value*, 6> found;
+    Json_findMembers(json, kKeys, found);
+    if (Json_toBool(found[kEditorOnly], false)) return nullptr;
+    if (Json_toBool(found[kLayoutOnly], false)) return plainNode();
 
-    const std::string picture = readFilePath(json, "FileData");
+    const std::string picture = readFilePath(found[kFileData]);
     if (!picture.empty()) sprite->initWithFile(picture, true);
-    sprite->setFlippedX(Json_getBool(json, "FlipX", false));
-    sprite->setFlippedY(Json_getBool(json, "FlipY", false));
-    sprite->setBlendFunc(readBlendFunc(json));
+    sprite->setFlippedX(Json_toBool(found[kFlipX], false));
+    sprite->setFlippedY(Json_toBool(found[kFlipY], false));
+    sprite->setBlendFunc(readBlendFunc(found[kBlendFunc]));
     return node;
 }
 
@@ -162,7 +172,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsSprite(const rapidjson::Value& json, Nod
 
 Node* KTLayerJson2x::readJsonNodeOptionsImageView(const rapidjson::Value& json, Node* node)
 {
-    auto* view = dynamic_cast<KTSpriteImageView*>(node);
+    auto* view = engine::classCast<KTSpriteImageView>(node);
     if (!view) return node;
     Node* result = readJsonNodeOptionsSprite(json, node);
     if (result != node) return result; // left out, or a plain node in its place
@@ -183,7 +193,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsImageView(const rapidjson::Value& json, 
 
 Node* KTLayerJson2x::readJsonNodeOptionsButton(const rapidjson::Value& json, Node* node)
 {
-    auto* button = dynamic_cast<KTButton*>(node);
+    auto* button = engine::classCast<KTButton>(node);
     if (!button) return node;
     Node* result = readJsonNodeOptionsImageView(json, node);
     if (result != node) return result;
@@ -221,7 +231,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsButton(const rapidjson::Value& json, Nod
 
 Node* KTLayerJson2x::readJsonNodeOptionsLabel(const rapidjson::Value& json, Node* node)
 {
-    auto* label = dynamic_cast<engine::Label*>(node);
+    auto* label = engine::classCast<engine::Label>(node);
     if (!label) return node;
 
     if (Json_getBool(json, "IsCustomSize", false) && Json_getObject(json, "Size")) {
@@ -270,7 +280,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsLabel(const rapidjson::Value& json, Node
 
 Node* KTLayerJson2x::readJsonNodeOptionsBMFont(const rapidjson::Value& json, Node* node)
 {
-    auto* label = dynamic_cast<engine::Label*>(node);
+    auto* label = engine::classCast<engine::Label>(node);
     if (!label) return node;
     const std::string font = readFilePath(json, "LabelBMFontFile_CNB");
     if (!font.empty()) label->setBMFontFilePath(font);
@@ -282,7 +292,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsBMFont(const rapidjson::Value& json, Nod
 
 Node* KTLayerJson2x::readJsonNodeOptionsSpine(const rapidjson::Value& json, Node* node)
 {
-    if (node && !dynamic_cast<KTSkeletonAnimation*>(node)) return node;
+    if (node && !engine::classCast<KTSkeletonAnimation>(node)) return node;
     if (Json_getBool(json, "EditorOnly", false)) return nullptr;
     if (Json_getBool(json, "LayoutOnly", false)) return plainNode();
 
@@ -292,7 +302,7 @@ Node* KTLayerJson2x::readJsonNodeOptionsSpine(const rapidjson::Value& json, Node
         if (file.empty()) return nullptr;
         const std::string atlas = replaceExtension(file, ".json", ".atlas");
         if (atlas.empty()) engine::logDebug("KTLayerJson2x::readJsonNodeOptionsSpine", "no atlas for " + file);
-        skeleton = dynamic_cast<KTSkeletonAnimation*>(createJsonNodeByType(
+        skeleton = engine::classCast<KTSkeletonAnimation>(createJsonNodeByType(
             Json_getString(json, "Name"), JsonNodeType::Skeleton, file.c_str(), atlas.c_str(), false));
         if (!skeleton) return nullptr;
     }
@@ -308,13 +318,13 @@ Node* KTLayerJson2x::readJsonNodeOptionsSpine(const rapidjson::Value& json, Node
 
 Node* KTLayerJson2x::readJsonNodeOptionsScrollLayer(const rapidjson::Value& json, Node* node)
 {
-    const JsonNodeType type = typeOfCtype(Json_getString(json, "ctype"));
-    if (node && !dynamic_cast<KTScrollLayer*>(node)) return node;
+    const JsonNodeType type = typeOf(json);
+    if (node && !engine::classCast<KTScrollLayer>(node)) return node;
     auto* scroll = static_cast<KTScrollLayer*>(node);
     if (!scroll) {
         const char* key = type == JsonNodeType::ScrollView ? "ScrollDirectionType" : "DirectionType";
         const bool horizontal = Json_getString(json, key) != "Vertical";
-        scroll = dynamic_cast<KTScrollLayer*>(
+        scroll = engine::classCast<KTScrollLayer>(
             createJsonNodeByType(Json_getString(json, "Name"), type, nullptr, nullptr, horizontal));
         if (!scroll) return nullptr;
     }
@@ -328,12 +338,12 @@ Node* KTLayerJson2x::readJsonNodeOptionsScrollLayer(const rapidjson::Value& json
 
 Node* KTLayerJson2x::readJsonNodeOptionsParticle(const rapidjson::Value& json, Node* node)
 {
-    if (node && !dynamic_cast<engine::ParticleSystemQuad*>(node)) return node;
+    if (node && !engine::classCast<engine::ParticleSystemQuad>(node)) return node;
     auto* particle = static_cast<engine::ParticleSystemQuad*>(node);
     if (!particle) {
         const std::string file = readFilePath(json, "FileData");
         if (file.empty()) return nullptr;
-        particle = dynamic_cast<engine::ParticleSystemQuad*>(createJsonNodeByType(
+        particle = engine::classCast<engine::ParticleSystemQuad>(createJsonNodeByType(
             Json_getString(json, "Name"), JsonNodeType::Particle, file.c_str(), nullptr, false));
         if (!particle) return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "framework/touch/KTBase.h"
 
+#include "engine/base/ClassCast.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventCustom.h"
@@ -61,13 +62,13 @@ KTBase::~KTBase()
 
 engine::Node* KTBase::nodeInstance() const
 {
-    if (!m_node) m_node = dynamic_cast<engine::Node*>(const_cast<KTBase*>(this));
+    if (!m_node) m_node = engine::classCast<engine::Node>(const_cast<KTBase*>(this));
     return m_node;
 }
 
 KTBase* convertToKTBase(engine::Node* node)
 {
-    return dynamic_cast<KTBase*>(node);
+    return engine::classCast<KTBase>(node);
 }
 
 KTInstanceType KTBase::nodeKTInstanceType(engine::Node* node)

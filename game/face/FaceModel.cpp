@@ -99,6 +99,7 @@ FaceModel::~FaceModel()
 bool FaceModel::init(KTLayerJson* layout, ModelType type)
 {
     if (!KTLayer::init()) return false;
+    setName(kNodeName);
     if (!layout) {
         engine::logDebug("FaceModel::init", "no layout");
         return false;

@@ -66,6 +66,8 @@ enum RenderType : int {
 class FaceModel : public KTLayer {
 public:
     // ---- fixed values ----
+    // The model's node name (the round scripts touch the face in its space).
+    static constexpr const char* kNodeName = "face_model";
     static constexpr const char* kSpaLayout = "json/spa_model.json";
     static constexpr const char* kFaceRectsLayout = "json/face_rects.json";
     static constexpr const char* kHairRectsLayout = "json/hair_rects.json";

@@ -19,6 +19,7 @@
 #include "framework/touch/KTSprite.h"
 #include "game/Common.h"
 #include "game/GameFlags.h"
+#include "game/MUtils.h"
 #include "game/TestGameMenu.h"
 #include "game/dressup/FaceOverlay.h"
 #include "game/dressup/Outfit.h"
@@ -121,6 +122,7 @@ bool ShowBase::init()
     initSceneLayout();
     initMyPopupMenu();
     initButtonLayer();
+    keepSceneBoxesClear();
     initGirlAndFriendLayer();
 
     if (KTButton* next = m_nextButton) {
@@ -176,6 +178,40 @@ void ShowBase::initSceneBoxes()
     };
     swap(open, closed);
     swap(closed, open);
+}
+
+// The treasure box is scenery placed on the design area, which the taller phones cut at the
+// sides and the tablet at the top and bottom, where the bottom buttons then stand on it. Its
+// two pictures move together, only as far as it takes: into the visible area, then above the
+// strip the bottom buttons (and the friend menu's entries) take.
+void ShowBase::keepSceneBoxesClear()
+{
+    if (m_sceneIndex != 3 || !m_sceneLayout) return;
+    KTSprite* open = m_sceneLayout->getSubSprite("box_open");
+    KTSprite* closed = m_sceneLayout->getSubSprite("box_close");
+    if (!open || !closed) return;
+    const engine::Rect boxes =
+        KTUtils::calculateAABBInWorld(open).unionWithRect(KTUtils::calculateAABBInWorld(closed));
+    const engine::Rect visible(m_visibleOrigin, m_visibleSize);
+    engine::Vec2 shift = MUtils::shiftInto(boxes, visible);
+    const float stripTop = getBottomButtonsTop() + kColumnMargin;
+    if (boxes.getMinY() + shift.y < stripTop) shift.y = stripTop - boxes.getMinY();
+    MUtils::moveInWorld(open, shift);
+    MUtils::moveInWorld(closed, shift);
+}
+
+// The top of the highest of the bottom buttons, in world coordinates (the visible bottom
+// without them).
+float ShowBase::getBottomButtonsTop() const
+{
+    float top = m_visibleOrigin.y;
+    KTButton* menuButton = m_friendMenu ? m_friendMenu->getButtonByTag(PBase::kTagMenu) : nullptr;
+    for (engine::Node* button : {static_cast<engine::Node*>(m_sceneButton),
+                                 static_cast<engine::Node*>(m_friendButton),
+                                 static_cast<engine::Node*>(menuButton)}) {
+        if (button) top = std::max(top, KTUtils::calculateAABBInWorld(button).getMaxY());
+    }
+    return top;
 }
 
 // ---------------------------------------------------------------------------------------------

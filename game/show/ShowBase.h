@@ -190,6 +190,8 @@ private:
     KTLayer* addFigureLayer(int z);
     void scheduleSceneSounds();
     void initSceneBoxes();
+    void keepSceneBoxesClear();
+    [[nodiscard]] float getBottomButtonsTop() const;
     // Talking: `girl` is the touched figure.
     void talk(bool girl);
     void playLine(bool girl, const std::string& line);

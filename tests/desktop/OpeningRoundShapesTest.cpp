@@ -3,7 +3,9 @@
 // button, the speech box's next lines, the popup menu, the choice's answer) and no speech
 // text leaves the screen. At the tallest phone and the tablet the whole round up to the
 // dress-up page's photo is played too: the spa's next button, the makeup page's side list
-// and the dress-up menu's buttons, swipes and strips are reached there as at 16:9.
+// and the dress-up menu's buttons, swipes and strips are reached there as at 16:9, and the
+// makeup strokes paint the same places of the face; the whole round is played at 16:9, at the
+// tallest phone and at the tablet.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -23,7 +25,10 @@
 #include "desktop/RoundScript.h"
 #include "desktop/RunOptions.h"
 #include "engine/director/Director.h"
+#include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
+#include "framework/layout/KTLayerJson.h"
 #include "framework/layout/KTLayerJsonPreload.h"
 #include "engine/scene/Scene.h"
 #include "framework/touch/KTSprite.h"
@@ -34,8 +39,10 @@
 #include "game/P004.h"
 #include "game/P005.h"
 #include "game/P006.h"
+#include "game/P009.h"
 #include "game/P011.h"
 #include "game/PBase.h"
+#include "game/face/FaceModel.h"
 #include "game/PromptDialog.h"
 #include "game/TextBoxDialog.h"
 #include "tests/support/GameTestEnvironment.h"
@@ -203,6 +210,23 @@ protected:
             auto* page = findInTree<P004>(scene);
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->getCurrentPage(), 8) << "the tool menu's swipes were not reached";
+            // The brow, liner and sticker strokes paint the same places of the face at every
+            // shape (the middles of their paint as the 16:9 round leaves them; a stroke 43.5
+            // units off misses the brow and liner layers and moves the sticker by 0.04).
+            struct Stroke {
+                RenderType layer;
+                engine::Vec2 centre;
+            };
+            const Stroke strokes[] = {{RenderEyebrow, {0.453f, 0.242f}},
+                                      {RenderEyeLiner, {0.461f, 0.359f}},
+                                      {RenderPaste, {0.719f, 0.619f}}};
+            for (const Stroke& stroke : strokes) {
+                SCOPED_TRACE(stroke.layer);
+                const engine::Vec2 centre =
+                    paintCentre(page->getFaceModel()->getRenderTexture(stroke.layer));
+                EXPECT_NEAR(centre.x, stroke.centre.x, 0.015f);
+                EXPECT_NEAR(centre.y, stroke.centre.y, 0.015f);
+            }
         } else if (shot == "31-dressup-hair-strip") {
             auto* page = findInTree<P006>(scene);
             ASSERT_NE(page, nullptr);
@@ -220,7 +244,44 @@ protected:
             auto* page = findInTree<P006>(scene);
             ASSERT_NE(page, nullptr);
             EXPECT_NE(page->getPhotoFrame(), nullptr) << "the photo button was not reached";
+        } else if (shot == "34-dressup-mermaid-after-photo") {
+            auto* page = findInTree<P006>(scene);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->getPhotoFrame(), nullptr) << "the frame's close button was not reached";
+        } else if (shot == "69-show-underwater-box") {
+            auto* page = findInTree<P009>(scene);
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(page->getSceneLayout(), nullptr);
+            KTSprite* closed = page->getSceneLayout()->getSubSprite("box_close");
+            ASSERT_NE(closed, nullptr);
+            EXPECT_TRUE(closed->isVisible()) << "the treasure box was not reached";
+            ASSERT_NE(page->getFriendMenu(), nullptr);
+            EXPECT_FALSE(page->getFriendMenu()->isOpened()) << "the box's touch opened the menu";
         }
+    }
+
+    // The middle of the layer's painted pixels, as a share of its width and height from its
+    // top left corner; (-1, -1) without paint or picture.
+    static engine::Vec2 paintCentre(engine::RenderTexture* layer)
+    {
+        engine::Image* image = layer ? layer->newImage(true) : nullptr;
+        if (!image) return {-1.0f, -1.0f};
+        const int width = image->getWidth();
+        const int height = image->getHeight();
+        const unsigned char* data = image->getData();
+        double sumX = 0.0, sumY = 0.0;
+        size_t painted = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (data[(static_cast<size_t>(y) * width + x) * 4 + 3] == 0) continue;
+                sumX += x;
+                sumY += y;
+                ++painted;
+            }
+        }
+        image->release();
+        if (painted == 0) return {-1.0f, -1.0f};
+        return {static_cast<float>(sumX / painted / width), static_cast<float>(sumY / painted / height)};
     }
 
     // The model's sprite `name` shows the item whose picture ends in `number`.
@@ -326,16 +387,16 @@ TEST_P(LaterRoundShapes, SpaMakeupAndDressupTouchesReachTheirNodes)
     }
 }
 
-// The whole round at 20:9: the show, the change of form, the magic room, the human dress-up
-// page and show and the select page are touched at their controls' distances from the edges.
-// (At 4:3 the underwater scene's treasure box covers the show's friend menu, so the round
-// stops at the change of form there.)
+// The whole round at 16:9, 20:9 and 4:3: the show, the change of form, the magic room, the
+// human dress-up page and show and the select page are touched at their controls' distances
+// from the edges, the photo frames' close buttons and the face in those nodes' spaces.
 class WholeRoundShapes : public OpeningRoundShapes {};
 
 TEST_P(WholeRoundShapes, ShowMagicRoomAndHumanPagesAreReached)
 {
     playAndExpectEveryTouchOnScreen(roundUpTo(""));
-    for (const char* shot : {"64-show-photo", "68-show-underwater", "6a-show-change-form",
+    for (const char* shot : {"34-dressup-mermaid-after-photo", "64-show-photo",
+                             "68-show-underwater", "69-show-underwater-box", "6a-show-change-form",
                              "45-magic-bottled", "48-human-changed", "51-human-short-dress",
                              "72-show-human-with-friend", "35-dressup-mermaid-again"}) {
         EXPECT_NE(std::find(m_shots.begin(), m_shots.end(), shot), m_shots.end()) << shot;
@@ -349,10 +410,11 @@ std::string shapeName(const ::testing::TestParamInfo<Shape>& info)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OpeningRoundShapes, ::testing::ValuesIn(kShapes), shapeName);
 
-constexpr Shape kFarShapes[] = {{"20:9", 1080, 2400}, {"4:3 tablet", 1536, 2048}};
+constexpr Shape kFarShapes[] = {{"16:9", 1080, 1920}, {"20:9", 1080, 2400}, {"4:3 tablet", 1536, 2048}};
 INSTANTIATE_TEST_SUITE_P(Shapes, LaterRoundShapes, ::testing::ValuesIn(kFarShapes), shapeName);
 
-constexpr Shape kWholeRoundShapes[] = {{"20:9", 1080, 2400}};
+constexpr Shape kWholeRoundShapes[] = {
+    {"16:9", 1080, 1920}, {"20:9", 1080, 2400}, {"4:3 tablet", 1536, 2048}};
 INSTANTIATE_TEST_SUITE_P(Shapes, WholeRoundShapes, ::testing::ValuesIn(kWholeRoundShapes), shapeName);
 
 } // namespace

@@ -181,6 +181,48 @@ TEST_F(RoundPlayerTest, PointOffTheScreenIsReportedAndSkipped)
     EXPECT_EQ((*seen)[4].phase, 'b');
 }
 
+// After "within <name>" plain numbers are points in the space of the shown node of that name,
+// wherever it stands and however it is scaled; edge distances stay on the visible area, a
+// hidden node of the same name is passed over, and "within" alone goes back to design units.
+// While no such node is shown the line says so and the point is in design units.
+TEST_F(RoundPlayerTest, WithinANodeTouchesLandInThatNodesSpace)
+{
+    start(1536, 2048);
+    engine::Node* hidden = engine::Node::create();
+    hidden->setName("face");
+    hidden->setVisible(false);
+    m_scene->addChild(hidden);
+    engine::Node* holder = engine::Node::create();
+    holder->setPosition({10.0f, 20.0f});
+    m_scene->addChild(holder);
+    engine::Node* face = engine::Node::create();
+    face->setName("face");
+    face->setPosition({100.0f, 400.0f});
+    face->setScale(2.0f);
+    holder->addChild(face);
+    std::vector<SeenTouch>* seen = listenForTouches(m_scene);
+
+    ASSERT_TRUE(play("within face\ntap 50 100\ndrag 50 100 L30 B40 0.05\nwithin\ntap 384 600\n"));
+    ASSERT_GE(seen->size(), 4u);
+    EXPECT_NEAR(seen->front().location.x, 210.0f, 0.5f);
+    EXPECT_NEAR(seen->front().location.y, 620.0f, 0.5f);
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    const SeenTouch& dragEnd = (*seen)[seen->size() - 3];
+    EXPECT_EQ(dragEnd.phase, 'e');
+    EXPECT_NEAR(dragEnd.location.x, visible.getMinX() + 30.0f, 0.5f);
+    EXPECT_NEAR(dragEnd.location.y, visible.getMinY() + 40.0f, 0.5f);
+    EXPECT_NEAR(seen->back().location.x, 384.0f, 0.5f);
+    EXPECT_NEAR(seen->back().location.y, 600.0f, 0.5f);
+    EXPECT_TRUE(m_reports.empty()) << m_reports.front();
+
+    face->setVisible(false);
+    seen->clear();
+    ASSERT_TRUE(play("within face\ntap 384 600\n"));
+    EXPECT_TRUE(reported("line 2: no node named face is shown"));
+    ASSERT_EQ(seen->size(), 2u);
+    EXPECT_NEAR(seen->front().location.y, 600.0f, 0.5f);
+}
+
 TEST_F(RoundPlayerTest, DragMovesAlongTheLineFrameByFrameAndEndsOnItsEnd)
 {
     start(540, 960);

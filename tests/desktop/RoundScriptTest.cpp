@@ -91,6 +91,7 @@ TEST(RoundScript, ReportsBadLinesByNumberAndSkipsThem)
         {"tap 100 L60", "'L60' is not a usable number"}, // y from the bottom or top
         {"tap L 100", "'L' is not a usable number"},
         {"drag 1 2 3 4 B1", "'B1' is not a usable number"}, // a time has no edge
+        {"within face menu", "takes 1 argument, got 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -110,7 +111,7 @@ TEST(RoundScript, FormattedCommandsReadBackUnchanged)
     const RoundScript script = RoundScript::parse(
         "wait 0.117\nwaitscene 4\ntap 383.7 12.5\ndrag 0.1 1363 767.9 0 1.25\ndown 1 2\nmove -3.5 4\n"
         "up 5 6\nback\nmenu\nanswer N\nanswer Y\nshot end\npage 11\ntap L60 T60.5\n"
-        "drag R10 B0 384 T1 0.5\n");
+        "drag R10 B0 384 T1 0.5\nwithin face\nwithin\n");
     ASSERT_TRUE(script.getProblems().empty());
     std::string text;
     for (const auto& command : script.getCommands()) text += RoundScript::format(command) + "\n";

@@ -356,4 +356,75 @@ TEST_F(TallMakeupPageFixture, TheToolsOfEveryPageKeepTheirDesignPlaces)
     EXPECT_GT(paintedPixels(layer(RenderLipBlink)), 500);
 }
 
+// On that phone the pages, drawn for the design's width, reach into their neighbours' slots:
+// a tool of the page next to the one shown stands partly inside the screen. It is not drawn
+// there (each slot clips its page) and a touch there does not reach it: the shown page's
+// tools alone take it.
+TEST_F(TallMakeupPageFixture, TheToolsOfThePagesNotShownAreNotTouched)
+{
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    int peeking = 0;
+    for (int page = 0; page < P004::kPageCount; ++page) {
+        showMenuPage(page);
+        for (int other : {page - 1, page + 1}) {
+            KTLayerJson* layout = m_page->getPageLayout(other);
+            if (!layout) continue;
+            for (engine::Node* child : layout->getChildren()) {
+                auto* sprite = dynamic_cast<KTSprite*>(child);
+                if (!sprite || !sprite->isVisible()) continue;
+                const engine::Rect box = sprite->getContentRectInWorld();
+                if (!box.intersectsRect(visible)) continue;
+                const engine::Rect inside = box.intersection(visible);
+                if (inside.size.width < 4.0f || inside.size.height < 4.0f) continue;
+                SCOPED_TRACE(std::to_string(page) + ": " + sprite->getName() + " of page " +
+                             std::to_string(other));
+                ++peeking;
+                const engine::Vec2 position = sprite->getPosition();
+                m_stage->tap(engine::Vec2(inside.getMidX(), inside.getMidY()));
+                m_stage->stepSeconds(0.1f);
+                EXPECT_NE(m_page->getCurDrawNode(), sprite);
+                if (engine::Ref* held = sprite->getUserObject()) {
+                    EXPECT_NE(m_page->getCurDrawNode(), held) << "the tool of a pot was picked";
+                }
+                EXPECT_TRUE(sprite->isVisible()) << "a box of another page opened";
+                EXPECT_EQ(sprite->getPosition(), position);
+                EXPECT_EQ(m_page->getCurrentPage(), page);
+                m_stage->stepSeconds(1.0f); // the shown page's tool, if touched, settles
+            }
+        }
+    }
+    EXPECT_GT(peeking, 0) << "no tool of a neighbouring page reaches into the screen here";
+}
+
+// The tablet shows 1024 units of the design's height; with the banner's strip over the top
+// (as high as the tablet's banner: its frame's own size), the next and back buttons come down
+// to where the side list's top would be. The list stands between the tool menu and the buttons
+// there, and its first thumbnail takes its own touch.
+class TabletMakeupPageFixture : public MakeupPageFixture {
+protected:
+    [[nodiscard]] engine::Size frameSize() const override { return {1536.0f, 2048.0f}; }
+};
+
+TEST_F(TabletMakeupPageFixture, TheSideListStandsClearOfTheButtonsAndTheMenu)
+{
+    ASSERT_TRUE(m_page->isAdBarShown()) << "the banner's strip is expected over the top here";
+    showMenuPage(1);
+    m_stage->tap(centreOf(tool(1, "eyeBrowBox_close")));
+    m_stage->stepSeconds(1.2f);
+    ASSERT_EQ(m_page->getShownThumbList(), m_page->getThumbList(P004::ThumbEyebrow));
+    const engine::Rect side = KTUtils::calculateAABBInWorld(m_page->getThumbLayer());
+    for (KTButton* button : {m_page->getNextButton(), m_page->getBackButton()}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(side.intersectsRect(KTUtils::calculateAABBInWorld(button)))
+            << button->getName();
+    }
+    const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+    EXPECT_GE(side.getMinY(), origin.y + ToolMenu::kMenuHeight);
+
+    tapThumb(P004::ThumbEyebrow, 2);
+    tapThumb(P004::ThumbEyebrow, 1);
+    EXPECT_EQ(m_page->getEyebrowKey(), "01") << "the first thumbnail's touch went elsewhere";
+    EXPECT_EQ(m_page->getCurrentPage(), 1);
+}
+
 } // namespace makeuptest

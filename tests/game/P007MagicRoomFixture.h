@@ -28,9 +28,13 @@ namespace magictest {
 // and run, and its recipe column has slid in when a test starts.
 class MagicRoomFixture : public ::testing::Test {
 protected:
+    // The phone's frame; a fixture of another screen shape says so here.
+    [[nodiscard]] virtual engine::Size frameSize() const { return {96.0f, 170.0f}; }
+
     void SetUp() override
     {
-        m_stage = m_game.start(96, 170);
+        const engine::Size frame = frameSize();
+        m_stage = m_game.start(static_cast<int>(frame.width), static_cast<int>(frame.height));
         KTUtils::start();
         if (!engine::Director::getInstance()->getOpenGLView()) GTEST_SKIP() << "no GL";
         PBase::resetRunState();

@@ -1,10 +1,12 @@
 #include "tests/game/P007MagicRoomFixture.h"
 
 #include <set>
+#include <vector>
 
 #include "engine/platform/UserDefault.h"
 #include "framework/effects/KTSkeletonAnimation.h"
 #include "framework/touch/KTButton.h"
+#include "widgets/QNPopupMenu.h"
 
 namespace magictest {
 namespace {
@@ -281,6 +283,41 @@ TEST_F(MagicRoomFixture, FromTheSecondBrewTheSkipButtonLeavesWithTheDrawnWater)
     EXPECT_EQ(g_flagMagicWater, water);
     m_stage->stepSeconds(5.0f);
     EXPECT_EQ(m_humanPageVisits, 1);
+}
+
+// The tablet cuts the design area at the top: the flowers and potions still stand whole on the
+// screen there, clear of the popup menu's buttons in the top-left corner.
+class TabletMagicRoomFixture : public MagicRoomFixture {
+protected:
+    [[nodiscard]] engine::Size frameSize() const override { return {96.0f, 128.0f}; }
+};
+
+TEST_F(TabletMagicRoomFixture, TheIngredientsStandOnTheScreenClearOfTheMenu)
+{
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    QNPopupMenu* menu = m_page->getPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<engine::Node*> buttons;
+    for (int tag : {PBase::kTagMenu, PBase::kTagMoreGame}) {
+        if (KTButton* button = menu->getButtonByTag(tag); button && button->isVisible())
+            buttons.push_back(button);
+    }
+    ASSERT_FALSE(buttons.empty());
+    for (const char* name : {"flowe001", "flowe002", "flowe003", "potion001", "potion002",
+                             "potion003", "potion004", "potion005", "potion006"}) {
+        SCOPED_TRACE(name);
+        KTSprite* ingredient = m_page->getLayoutSprite(name);
+        ASSERT_NE(ingredient, nullptr);
+        const engine::Rect box = KTUtils::calculateAABBInWorld(ingredient);
+        EXPECT_GE(box.getMinX(), visible.getMinX());
+        EXPECT_LE(box.getMaxX(), visible.getMaxX());
+        EXPECT_GE(box.getMinY(), visible.getMinY());
+        EXPECT_LE(box.getMaxY(), visible.getMaxY());
+        for (engine::Node* button : buttons) {
+            EXPECT_FALSE(box.intersectsRect(KTUtils::calculateAABBInWorld(button)))
+                << "under the menu's button " << button->getTag();
+        }
+    }
 }
 
 } // namespace magictest

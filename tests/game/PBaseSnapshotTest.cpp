@@ -135,6 +135,8 @@ TEST_F(PBaseSnapshot, FramedPhotoFitsTheScreenShape)
     const Case cases[] = {
         {"phone 1080x1920", 1080, 1920, true, 1363.0f, "json/bigPhotoFrame00"},
         {"tablet 1536x2048", 1536, 2048, false, 1024.0f, "json/photoFrame00"},
+        // Past the tall-screen tolerance: the tablet's frame, on a screen narrower than it.
+        {"phone 1080x2400", 1080, 2400, false, 1024.0f, "json/photoFrame00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +159,19 @@ TEST_F(PBaseSnapshot, FramedPhotoFitsTheScreenShape)
         // With a picture the frame shows at once.
         EXPECT_TRUE(frame->isVisible());
         EXPECT_TRUE(frame->isEnabled());
+        // Its buttons stand whole on the screen, and its close button takes a touch there.
+        for (const char* name : {"close", "email", "photos", "share"}) {
+            engine::Node* button = frame->getSubNode(name);
+            ASSERT_NE(button, nullptr) << name;
+            const engine::Rect box = KTUtils::calculateAABBInWorld(button);
+            EXPECT_GE(box.getMinX(), visible.getMinX() - 0.01f) << name;
+            EXPECT_LE(box.getMaxX(), visible.getMaxX() + 0.01f) << name;
+            EXPECT_GE(box.getMinY(), visible.getMinY() - 0.01f) << name;
+            EXPECT_LE(box.getMaxY(), visible.getMaxY() + 0.01f) << name;
+        }
+        m_stage->tap(centreOf(frame->getSubNode("close")));
+        m_stage->stepSeconds(1.0f);
+        EXPECT_EQ(page->getPhotoFrame(), nullptr) << "the close button was not reached";
     }
 }
 

@@ -46,9 +46,13 @@ struct NextPage {
 // no friend, fresh run state, and stand-ins that record the pages they lead to.
 class ShowPageFixture : public ::testing::Test {
 protected:
+    // The phone's frame; a fixture of another screen shape says so here.
+    [[nodiscard]] virtual engine::Size frameSize() const { return {96.0f, 170.0f}; }
+
     void SetUp() override
     {
-        m_stage = m_game.start(96, 170);
+        const engine::Size frame = frameSize();
+        m_stage = m_game.start(static_cast<int>(frame.width), static_cast<int>(frame.height));
         KTUtils::start();
         if (!engine::Director::getInstance()->getOpenGLView()) GTEST_SKIP() << "no GL";
         m_java = m_game.java();

@@ -1,8 +1,12 @@
 #include "tests/game/ShowPageFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "bridge/JavaTransportCodes.h"
 #include "engine/render/Image.h"
@@ -402,5 +406,128 @@ TEST_F(ShowPageFixture, EachFormIsDressedFromTheOutfitRecord)
     // The made-up face lies on the form's body sprite.
     EXPECT_NE(human->getModelLayout()->getSubSprite("girl01")->getChildByName("face"), nullptr);
 }
+
+} // namespace showtest
+
+namespace showtest {
+namespace {
+
+struct ShowShape {
+    const char* name;
+    float width;
+    float height;
+};
+
+[[maybe_unused]] void PrintTo(const ShowShape& shape, std::ostream* out)
+{
+    *out << shape.name;
+}
+
+// The show pages on a small frame of the shape given.
+class ShowPageShapes : public ShowPageFixture, public ::testing::WithParamInterface<ShowShape> {
+protected:
+    [[nodiscard]] engine::Size frameSize() const override
+    {
+        return {GetParam().width, GetParam().height};
+    }
+};
+
+} // namespace
+
+// At every screen shape the underwater scene's treasure box stands on the screen, clear of the
+// scene button, the friend button and the friend menu with its entries out, and a touch of the
+// box or of the menu's button reaches that one alone.
+TEST_P(ShowPageShapes, TheUnderwaterBoxAndTheBottomButtonsTakeTheirOwnTouches)
+{
+    g_flagFriend = "01";
+    g_flagFriendVisible = true;
+    P009* page = showPage<P009>(3);
+    ASSERT_NE(page, nullptr);
+    KTSprite* open = page->getSceneLayout()->getSubSprite("box_open");
+    KTSprite* closed = page->getSceneLayout()->getSubSprite("box_close");
+    ASSERT_TRUE(open && closed);
+    QNPopupMenu* menu = page->getFriendMenu();
+    ASSERT_NE(menu, nullptr);
+    engine::Node* main = menu->getButtonByTag(PBase::kTagMenu);
+    const std::vector<engine::Node*> buttons = {
+        page->getButtonLayer()->getChildByName("scene"), page->getFriendButton(), main,
+        menu->getButtonByTag(ShowBase::kTagChooseEntry),
+        menu->getButtonByTag(ShowBase::kTagCancelEntry)};
+    menu->openMenu(false);
+    m_stage->stepSeconds(0.5f);
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    for (KTSprite* box : {open, closed}) {
+        SCOPED_TRACE(box->getName());
+        const engine::Rect area = KTUtils::calculateAABBInWorld(box);
+        EXPECT_GE(area.getMinX(), visible.getMinX());
+        EXPECT_LE(area.getMaxX(), visible.getMaxX());
+        EXPECT_GE(area.getMinY(), visible.getMinY());
+        EXPECT_LE(area.getMaxY(), visible.getMaxY());
+        for (engine::Node* button : buttons) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(area.intersectsRect(KTUtils::calculateAABBInWorld(button)))
+                << button->getName();
+        }
+    }
+    menu->closeMenu(false);
+    m_stage->stepSeconds(0.5f);
+    ASSERT_FALSE(menu->isOpened());
+
+    tapNode(open);
+    EXPECT_FALSE(open->isVisible());
+    EXPECT_TRUE(closed->isVisible());
+    EXPECT_FALSE(menu->isOpened());
+    tapNode(main);
+    m_stage->stepSeconds(0.5f);
+    EXPECT_TRUE(menu->isOpened());
+    EXPECT_TRUE(closed->isVisible());
+}
+
+// The friend and scene dialogs' close buttons stand whole on the screen at every shape, and a
+// touch there closes the dialog.
+TEST_P(ShowPageShapes, TheDialogsCloseButtonsAreOnTheScreen)
+{
+    P009* page = showPage<P009>(1);
+    ASSERT_NE(page, nullptr);
+    const engine::Rect visible = engine::Director::getInstance()->getVisibleRect();
+    const auto expectOnScreen = [&visible](engine::Node* close) {
+        ASSERT_NE(close, nullptr);
+        const engine::Rect box = KTUtils::calculateAABBInWorld(close);
+        EXPECT_GE(box.getMinX(), visible.getMinX());
+        EXPECT_LE(box.getMaxX(), visible.getMaxX());
+        EXPECT_GE(box.getMinY(), visible.getMinY());
+        EXPECT_LE(box.getMaxY(), visible.getMaxY());
+    };
+    openFriendDialog(page);
+    ASSERT_NE(page->getFriendDialog(), nullptr);
+    {
+        SCOPED_TRACE("the friend dialog");
+        expectOnScreen(page->getFriendDialogLayout()->getSubSprite("close"));
+    }
+    tapNode(page->getFriendDialogLayout()->getSubSprite("close"));
+    m_stage->stepSeconds(1.0f);
+    EXPECT_EQ(page->getFriendDialog(), nullptr);
+
+    page->showChooseDialog();
+    m_stage->stepSeconds(1.0f);
+    ASSERT_NE(page->getSceneDialog(), nullptr);
+    {
+        SCOPED_TRACE("the scene dialog");
+        expectOnScreen(page->getSceneDialogLayout()->getSubSprite("close"));
+    }
+    tapNode(page->getSceneDialogLayout()->getSubSprite("close"));
+    m_stage->stepSeconds(1.0f);
+    EXPECT_EQ(page->getSceneDialog(), nullptr);
+}
+
+constexpr ShowShape kShowShapes[] = {
+    {"16:9", 96.0f, 170.0f}, {"20:9", 54.0f, 120.0f}, {"4:3", 96.0f, 128.0f}};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ShowPageShapes, ::testing::ValuesIn(kShowShapes),
+                         [](const ::testing::TestParamInfo<ShowShape>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ':', 'x');
+                             return name;
+                         });
 
 } // namespace showtest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -144,6 +145,62 @@ TEST_F(TextureCacheTest, RemovingDropsOnlyWhatIsAskedOrUnused)
     EXPECT_EQ(cache->getTextureCount(), 0u);
     EXPECT_EQ(red->getReferenceCount(), 1u);
     red->release();
+}
+
+// A name asked for again is answered from memory, but never with what it named before the
+// search changed, the look-ups were purged, or its texture was removed or replaced.
+TEST_F(TextureCacheTest, ANameAskedAgainFollowsSearchChangesRemovalsAndReplacements)
+{
+    TextureCache* cache = TextureCache::getInstance();
+    FileUtils* files = FileUtils::getInstance();
+    std::error_code ec;
+    fs::create_directories(m_root / "zh-cn" / "pics", ec);
+    writePicture("zh-cn/pics/red.png", {0, 255, 0, 255}); // the Chinese copy is green
+
+    Texture2D* plain = cache->addImage("pics/red.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(cache->addImage("pics/red.png"), plain);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        Color4B expected; // of the texture the name gives afterwards
+    };
+    const Change changes[] = {
+        {"the search puts the Chinese folder first", [&] { files->setSearchPaths({"zh-cn/", ""}); },
+         {0, 255, 0, 255}},
+        {"the search goes back", [&] { files->setSearchPaths({""}); }, {255, 0, 0, 255}},
+        {"the Chinese copy replaces the picture and the look-ups are purged",
+         [&] {
+             fs::copy_file(m_root / "zh-cn/pics/red.png", m_root / "pics/red.png",
+                           fs::copy_options::overwrite_existing, ec);
+             cache->removeTextureForKey("pics/red.png");
+             files->purgeCachedEntries();
+         },
+         {0, 255, 0, 255}},
+        {"the texture is removed and the file changes again",
+         [&] {
+             cache->removeAllTextures();
+             writePicture("pics/red.png", {0, 0, 255, 255});
+         },
+         {0, 0, 255, 255}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        Texture2D* texture = cache->addImage("pics/red.png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture, cache->getTextureForKey(files->fullPathForFilename("pics/red.png")));
+        EXPECT_TRUE(colorNear(pixelOf(texture->readImage(), 0, 0), change.expected, 0));
+        EXPECT_EQ(cache->addImage("pics/red.png"), texture);
+    }
+
+    // A key given another texture: the name follows the key.
+    const std::string key = files->fullPathForFilename("pics/red.png");
+    const uint8_t white[] = {255, 255, 255, 255};
+    Texture2D* replaced = cache->addImage(Image::createWithRawData(1, 1, white), key);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(cache->addImage("pics/red.png"), replaced);
 }
 
 // Other threads ask whether a key is cached (the preloader's workers, before decoding a

@@ -338,6 +338,36 @@ TEST_F(LayerJson2xLoadTest, WrongTypesAtKeysGiveTheDefaults)
     EXPECT_EQ(page->getActionTimeline(), nullptr);
 }
 
+// A key written twice in one object: the first counts, for every option a node reads
+// (its type, name and children, the general options and the picture alike).
+TEST_F(LayerJson2xLoadTest, ARepeatedKeyCountsByItsFirstValue)
+{
+    content.picture("ui/red.png", 4, 2);
+    content.picture("ui/blue.png", 8, 8);
+    KTLayerJson* page = load(layout(R"(
+        {"ctype":"SpriteObjectData","ctype":"ButtonObjectData","Name":"first","Name":"second",
+         "Tag":3,"Tag":4,"Position":{"X":10,"Y":20},"Position":{"X":1,"Y":2},"Alpha":100,"Alpha":200,
+         "VisibleForFrame":false,"VisibleForFrame":true,"UserData":"one","UserData":"two",
+         "FileData":{"Path":"ui/red.png"},"FileData":{"Path":"ui/blue.png"},"FlipX":true,"FlipX":false,
+         "Children":[{"ctype":"SpriteObjectData","Name":"kept"}],
+         "Children":[{"ctype":"SpriteObjectData","Name":"ignored"}]}
+    )"));
+    ASSERT_NE(page, nullptr);
+    KTSprite* sprite = page->getSubSprite("first");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(dynamic_cast<KTButton*>(sprite), nullptr);
+    EXPECT_EQ(page->getSubNode("second"), nullptr);
+    EXPECT_EQ(sprite->getTag(), 3);
+    EXPECT_EQ(sprite->getPosition(), Vec2(10.0f, 20.0f));
+    EXPECT_EQ(sprite->getOpacity(), 100);
+    EXPECT_FALSE(sprite->isVisible());
+    EXPECT_EQ(page->getSubBase("first")->getUserString(), "one");
+    EXPECT_EQ(sprite->getContentSize(), engine::Size(4.0f, 2.0f));
+    EXPECT_TRUE(sprite->isFlippedX());
+    EXPECT_NE(page->getSubNode("kept"), nullptr);
+    EXPECT_EQ(page->getSubNode("ignored"), nullptr);
+}
+
 TEST_F(LayerJson2xLoadTest, FilesThatAreNoLayoutGiveNull)
 {
     const char* documents[] = {"", "{", "[1,2]", "42", R"({"Content":5})", R"({"Content":{"Content":[]}})"};
