@@ -28,7 +28,6 @@ constexpr const char* kOperation = "KTLayerJsonPreload";
 constexpr const char* kCheckKey = "KTLayerJsonPreload::onCheckPreloadTimer";
 constexpr const char* kBatchDoneKey = "KTLayerJsonPreload::onAsyncLoadImageAllCompleted";
 constexpr const char* kAwaitKey = "KTLayerJsonPreload::onCheckAwaitedPictures";
-constexpr int kSpinMicros = 100; // how long an idle worker looks for a request before it sleeps
 
 engine::Scheduler* scheduler()
 {
@@ -251,7 +250,6 @@ void KTLayerJsonPreload::asyncPreload(PreloadInfo* request)
     {
         std::lock_guard<std::mutex> lock(m_requestLock);
         m_requests.push_back(request);
-        m_requestCount.store(m_requests.size());
     }
     m_requestReady.notify_one();
     ++m_taskCount;
@@ -445,7 +443,6 @@ void KTLayerJsonPreload::parseJsonThreadRun()
 {
     for (;;) {
         {
-            awaitRequestBriefly();
             // Looking at the queue and starting to wait are one step under the lock, so a
             // request queued in between wakes this worker.
             std::unique_lock<std::mutex> lock(m_requestLock);
@@ -462,18 +459,6 @@ void KTLayerJsonPreload::parseJsonThreadRun()
     }
 }
 
-void KTLayerJsonPreload::awaitRequestBriefly() const
-{
-    // Requests of a batch often come a few microseconds apart (the nested layouts the main
-    // thread queues as it takes each result): a worker that just finished looks for the
-    // next one for a moment before it sleeps, which costs a wake-up through the kernel.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
-    while (m_requestCount.load() == 0 && m_liveWorkers.load() <= m_workerCount.load()) {
-        if (std::chrono::steady_clock::now() >= until) return;
-        std::this_thread::yield();
-    }
-}
-
 bool KTLayerJsonPreload::parseOneRequest()
 {
     PreloadInfo* request = nullptr;
@@ -482,7 +467,6 @@ bool KTLayerJsonPreload::parseOneRequest()
         if (m_requests.empty()) return false;
         request = m_requests.front();
         m_requests.pop_front();
-        m_requestCount.store(m_requests.size());
         ++m_busyWorkers;
     }
 

@@ -157,8 +157,6 @@ private:
     // Starts workers until m_liveWorkers reaches m_workerCount; m_requestLock held.
     void startWorkersLocked();
     void parseJsonThreadRun();
-    // Returns once a request is queued, or after a short while.
-    void awaitRequestBriefly() const;
     // Takes the oldest request and hands its result to the main thread; false when none.
     bool parseOneRequest();
     // The result of one request: a new list for a first-stage request, the request's own
@@ -179,7 +177,6 @@ private:
     std::condition_variable m_requestReady;  // a request was queued, or workers are too many
     std::condition_variable m_workersIdle;   // a worker finished a request
     std::deque<PreloadInfo*> m_requests;     // owned until a worker takes one
-    std::atomic<size_t> m_requestCount{0};   // m_requests' size, read without the lock
     int m_busyWorkers = 0;
     // Changed under m_requestLock; atomic so the per-frame check reads them without it.
     std::atomic<int> m_workerCount{0}; // wanted; 0 parses on the main thread
