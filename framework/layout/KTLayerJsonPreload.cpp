@@ -112,6 +112,14 @@ int KTLayerJsonPreload::getWorkerCount() const
     return live < wanted ? live : wanted;
 }
 
+bool KTLayerJsonPreload::waitForExtraWorkersToEnd(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_requestLock);
+    // An ending worker says so on m_workersIdle.
+    return m_workersIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return m_liveWorkers <= m_workerCount; });
+}
+
 void KTLayerJsonPreload::startWorkersLocked()
 {
     // The workers are never joined: the preloader lives as long as the process, and an idle

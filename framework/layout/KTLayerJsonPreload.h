@@ -104,6 +104,10 @@ public:
     static constexpr int kMaxWorkerCount = 8;
     void setWorkerCount(int count);
     [[nodiscard]] int getWorkerCount() const;
+    // Blocks until the workers above the count have ended (each finishes the request in
+    // hand first), at most `timeoutMs`; false on timeout. Benchmarks use it to start each
+    // run on new threads.
+    [[nodiscard]] bool waitForExtraWorkersToEnd(int timeoutMs);
 
     // Adds the atlas's page pictures to the images; true.
     static bool parseAtlasFile(const std::string& atlasFile, PreloadJsonResourceInfo* resources);

@@ -449,6 +449,9 @@ TEST_F(PreloadTest, EveryWorkerCountFinishesEveryRequest)
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(countOf(m_completes, &tokens[i]), 1);
     }
+    // Lowered to none, every worker ends once it is woken; raised again, new ones start.
+    preload()->setWorkerCount(0);
+    EXPECT_TRUE(preload()->waitForExtraWorkersToEnd(5000));
     preload()->setWorkerCount(KTLayerJsonPreload::kDefaultWorkerCount);
     EXPECT_EQ(preload()->getWorkerCount(), KTLayerJsonPreload::kDefaultWorkerCount);
 }
