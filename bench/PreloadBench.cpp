@@ -363,6 +363,14 @@ void runWithWorkers(benchmark::State& state, Cache cache, const ContentSet& set,
 {
     KTLayerJsonPreload* preload = KTLayerJsonPreload::getInstance();
     const int before = preload->getWorkerCount();
+    // New worker threads for every run, whatever the count. A thread tends to stay on the
+    // core it was given, and on a shared machine cores differ in what else runs on them:
+    // without this, every two-worker run (its count is the default, so nothing changes)
+    // would reuse the threads of the first, while each one-worker run gets a new thread
+    // when the count is put back, and the fastest of N runs would set N placements of one
+    // worker against a single placement of two.
+    preload->setWorkerCount(0);
+    (void)preload->waitForExtraWorkersToEnd(kLoaderWaitMs);
     preload->setWorkerCount(static_cast<int>(state.range(1)));
     runPreload(state, cache, pacing, set);
     preload->setWorkerCount(before);

@@ -1,5 +1,6 @@
 #include "framework/layout/KTLayerJsonPreload.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -26,11 +27,29 @@ namespace {
 constexpr const char* kOperation = "KTLayerJsonPreload";
 constexpr const char* kCheckKey = "KTLayerJsonPreload::onCheckPreloadTimer";
 constexpr const char* kBatchDoneKey = "KTLayerJsonPreload::onAsyncLoadImageAllCompleted";
-constexpr int kDecodeWaitMs = 10000; // bound on a worker's wait for another's decode
+constexpr const char* kAwaitKey = "KTLayerJsonPreload::onCheckAwaitedPictures";
 
 engine::Scheduler* scheduler()
 {
     return engine::Director::getInstance()->getScheduler();
+}
+
+uint64_t currentFrame()
+{
+    return engine::Director::getInstance()->getFrameCount();
+}
+
+std::mutex s_decodeGateLock;
+std::function<void(const std::string&)> s_decodeGate; // guarded by s_decodeGateLock
+
+void passDecodeGate(const std::string& fullPath)
+{
+    std::function<void(const std::string&)> gate;
+    {
+        std::lock_guard<std::mutex> lock(s_decodeGateLock);
+        gate = s_decodeGate;
+    }
+    if (gate) gate(fullPath);
 }
 
 void dispatchNotification(const char* name, void* userData)
@@ -48,7 +67,7 @@ PreloadJsonResourceInfo::~PreloadJsonResourceInfo()
 
 void PreloadJsonResourceInfo::addImage(const std::string& path)
 {
-    if (path.empty()) return;
+    if (path.empty() || !lookedUp.insert(path).second) return;
     // Absence is an answer here: the layout names a picture the build does not ship.
     const std::string fullPath = engine::FileUtils::getInstance()->fullPathForFilename(path);
     if (!fullPath.empty()) images.insert(fullPath);
@@ -87,8 +106,18 @@ void KTLayerJsonPreload::setWorkerCount(int count)
 
 int KTLayerJsonPreload::getWorkerCount() const
 {
-    std::lock_guard<std::mutex> lock(m_requestLock);
-    return m_liveWorkers < m_workerCount ? m_liveWorkers : m_workerCount;
+    // Read every frame by the check: no lock, the answer may be a moment old.
+    const int live = m_liveWorkers.load();
+    const int wanted = m_workerCount.load();
+    return live < wanted ? live : wanted;
+}
+
+bool KTLayerJsonPreload::waitForExtraWorkersToEnd(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_requestLock);
+    // An ending worker says so on m_workersIdle.
+    return m_workersIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return m_liveWorkers <= m_workerCount; });
 }
 
 void KTLayerJsonPreload::startWorkersLocked()
@@ -101,7 +130,7 @@ void KTLayerJsonPreload::startWorkersLocked()
             ++m_liveWorkers;
         } catch (const std::system_error& error) {
             engine::logDebug(kOperation, std::string("cannot start a worker: ") + error.what());
-            m_workerCount = m_liveWorkers;
+            m_workerCount = m_liveWorkers.load();
             if (m_workerCount == 0) {
                 engine::logDebug(kOperation,
                                  "no worker thread; layouts are parsed on the main thread");
@@ -154,9 +183,31 @@ bool KTLayerJsonPreload::waitForWorkers(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_requestLock);
     if (m_liveWorkers == 0) return m_requests.empty();
-    return m_workersIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        return m_requests.empty() && m_busyWorkers == 0;
+    // With the count set to 0 the workers end without taking what is queued (the main
+    // thread parses it): waiting for them would only run out the time.
+    (void)m_workersIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return m_busyWorkers == 0 && (m_requests.empty() || m_workerCount == 0);
     });
+    return m_requests.empty() && m_busyWorkers == 0;
+}
+
+void KTLayerJsonPreload::setDecodeGateForTests(std::function<void(const std::string&)> gate)
+{
+    std::lock_guard<std::mutex> lock(s_decodeGateLock);
+    s_decodeGate = std::move(gate);
+}
+
+bool KTLayerJsonPreload::waitForResult(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_requestLock);
+    // A result is pushed before its worker stops counting as busy (under this lock), so
+    // the predicate never sees an empty queue, no busy worker, and a result on its way.
+    const auto ready = [this] {
+        return m_resultCount.load() > 0 ||
+               (m_busyWorkers == 0 && (m_requests.empty() || m_workerCount == 0));
+    };
+    if (m_liveWorkers == 0) return ready();
+    return m_workersIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -225,14 +276,28 @@ void KTLayerJsonPreload::scheduleCheck()
 void KTLayerJsonPreload::onCheckPreloadTimer(float)
 {
     if (getWorkerCount() == 0) (void)parseOneRequest();
-    if (m_batch) return;
+    if (m_batch) {
+        // The completion due this frame runs here when its timer comes later in the frame,
+        // so the frame that ends a batch can take the next result.
+        if (!isBatchCompletionDue()) return;
+        scheduler()->unschedule(kBatchDoneKey, this);
+        onAsyncLoadImageAllCompleted();
+        if (m_batch) return; // its callback started another (it ran a frame by hand)
+    }
+    takeOneResult();
+}
 
+void KTLayerJsonPreload::takeOneResult()
+{
+    // Most frames find no result: the count spares them the lock the workers push under.
+    if (m_resultCount.load() == 0) return;
     PreloadJsonResourceInfo* resources = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_resultLock);
         if (m_results.empty()) return;
         resources = m_results.front();
         m_results.pop_front();
+        m_resultCount.store(m_results.size());
     }
 
     queueNestedLayouts(resources);
@@ -278,18 +343,49 @@ void KTLayerJsonPreload::startImageBatch(PreloadJsonResourceInfo* resources)
     m_batch = resources;
     m_batchFinished = 0;
     m_batchCompletionScheduled = false;
+    m_batchAwaited.clear();
     if (resources->images.empty()) {
         onAsyncLoadImageCallback();
         return;
     }
-    // A loaded and a failed picture both end its wait.
-    engine::TextureCache* textures = engine::TextureCache::getInstance();
-    handDecodedPictures(resources);
+    // Pictures another worker is still decoding are asked for when it is done: asking now
+    // would decode them a second time on the texture cache's loader.
+    m_batchAwaited = handDecodedPictures(resources->images);
+    auto awaited = m_batchAwaited.begin();
     for (const std::string& path : resources->images) {
-        textures->addImageAsync(
-            path, [this](engine::Texture2D*) { onAsyncLoadImageCallback(); },
-            [this] { onAsyncLoadImageCallback(); });
+        if (awaited != m_batchAwaited.end() && *awaited == path) {
+            ++awaited;
+            continue;
+        }
+        requestPicture(path);
     }
+    if (!m_batchAwaited.empty()) {
+        scheduler()->schedule([this](float dt) { onCheckAwaitedPictures(dt); }, this, 0.0f,
+                              false, kAwaitKey);
+    }
+}
+
+void KTLayerJsonPreload::requestPicture(const std::string& path)
+{
+    // A loaded and a failed picture both end its wait.
+    engine::TextureCache::getInstance()->addImageAsync(
+        path, [this](engine::Texture2D*) { onAsyncLoadImageCallback(); },
+        [this] { onAsyncLoadImageCallback(); });
+}
+
+void KTLayerJsonPreload::onCheckAwaitedPictures(float)
+{
+    if (m_batch && !m_batchAwaited.empty()) {
+        std::vector<std::string> still = handDecodedPictures(m_batchAwaited);
+        // The texture cache answers at its pump, never from inside addImageAsync, so the
+        // batch stays as it is through this loop.
+        for (const std::string& path : m_batchAwaited) {
+            if (!std::binary_search(still.begin(), still.end(), path)) requestPicture(path);
+        }
+        m_batchAwaited = std::move(still);
+    }
+    if (!m_batch) m_batchAwaited.clear();
+    if (m_batchAwaited.empty()) scheduler()->unschedule(kAwaitKey, this);
 }
 
 void KTLayerJsonPreload::onAsyncLoadImageCallback()
@@ -298,8 +394,14 @@ void KTLayerJsonPreload::onAsyncLoadImageCallback()
     if (!m_batch->images.empty()) ++m_batchFinished;
     if (m_batchFinished < m_batch->images.size() || m_batchCompletionScheduled) return;
     m_batchCompletionScheduled = true;
+    m_batchCompletionFrame = currentFrame();
     scheduler()->scheduleOnce([this](float) { onAsyncLoadImageAllCompleted(); }, this, 0.0f,
                               kBatchDoneKey);
+}
+
+bool KTLayerJsonPreload::isBatchCompletionDue() const
+{
+    return m_batch && m_batchCompletionScheduled && currentFrame() != m_batchCompletionFrame;
 }
 
 void KTLayerJsonPreload::onAsyncLoadImageAllCompleted()
@@ -308,6 +410,7 @@ void KTLayerJsonPreload::onAsyncLoadImageAllCompleted()
     m_batch = nullptr;
     m_batchFinished = 0;
     m_batchCompletionScheduled = false;
+    m_batchAwaited.clear();
     if (!resources) return;
 
     if (resources->skeletons.empty()) {
@@ -379,6 +482,7 @@ bool KTLayerJsonPreload::parseOneRequest()
     if (result) {
         std::lock_guard<std::mutex> lock(m_resultLock);
         m_results.push_back(result);
+        m_resultCount.store(m_results.size());
     }
 
     {
@@ -420,6 +524,8 @@ PreloadJsonResourceInfo* KTLayerJsonPreload::parseRequest(PreloadInfo* request)
     } catch (const std::exception& error) {
         engine::logDebug(kOperation, "collecting " + request->fileName + ": " + error.what());
     }
+    // Freed here, by the thread that made it, rather than by the main thread.
+    std::set<std::string>().swap(resources->lookedUp);
     try {
         decodePictures(resources, request->premultiply);
     } catch (const std::exception& error) {
@@ -433,17 +539,15 @@ PreloadJsonResourceInfo* KTLayerJsonPreload::parseRequest(PreloadInfo* request)
 void KTLayerJsonPreload::decodePictures(PreloadJsonResourceInfo* resources, bool premultiply)
 {
     engine::TextureCache* textures = engine::TextureCache::getInstance();
-    std::vector<std::string> othersDecoding;
     for (const std::string& path : resources->images) {
         if (textures->isCachedFromAnyThread(path)) continue;
         {
+            // Claimed by another request: its worker decodes it, and this request's batch
+            // asks for it once that is done.
             std::lock_guard<std::mutex> lock(m_decodeLock);
-            const auto [entry, claimed] = m_decoded.try_emplace(path);
-            if (!claimed) {
-                if (!entry->second.ready) othersDecoding.push_back(path);
-                continue;
-            }
+            if (!m_decoded.try_emplace(path).second) continue;
         }
+        passDecodeGate(path);
         DecodedPicture picture;
         std::string error;
         try {
@@ -452,34 +556,27 @@ void KTLayerJsonPreload::decodePictures(PreloadJsonResourceInfo* resources, bool
             picture.ok = false; // out of memory: the texture cache's loader tries again
         }
         picture.ready = true;
-        {
-            std::lock_guard<std::mutex> lock(m_decodeLock);
-            auto entry = m_decoded.find(path);
-            if (entry != m_decoded.end()) entry->second = std::move(picture);
-        }
-        m_decodeDone.notify_all();
+        std::lock_guard<std::mutex> lock(m_decodeLock);
+        auto entry = m_decoded.find(path);
+        if (entry != m_decoded.end()) entry->second = std::move(picture);
     }
-    if (othersDecoding.empty()) return;
-    // Decodes in progress never wait themselves, so this wait ends; it is bounded anyway.
-    std::unique_lock<std::mutex> lock(m_decodeLock);
-    (void)m_decodeDone.wait_for(lock, std::chrono::milliseconds(kDecodeWaitMs), [&] {
-        for (const std::string& path : othersDecoding) {
-            const auto entry = m_decoded.find(path);
-            if (entry != m_decoded.end() && !entry->second.ready) return false;
-        }
-        return true;
-    });
 }
 
-void KTLayerJsonPreload::handDecodedPictures(const PreloadJsonResourceInfo* resources)
+template <typename Paths>
+std::vector<std::string> KTLayerJsonPreload::handDecodedPictures(const Paths& paths)
 {
     std::vector<std::pair<std::string, DecodedPicture>> taken;
+    std::vector<std::string> stillDecoding; // in the order of `paths` (sorted)
     {
         std::lock_guard<std::mutex> lock(m_decodeLock);
-        if (m_decoded.empty()) return;
-        for (const std::string& path : resources->images) {
+        if (m_decoded.empty()) return stillDecoding;
+        for (const std::string& path : paths) {
             auto entry = m_decoded.find(path);
-            if (entry == m_decoded.end() || !entry->second.ready) continue;
+            if (entry == m_decoded.end()) continue;
+            if (!entry->second.ready) {
+                stillDecoding.push_back(path);
+                continue;
+            }
             taken.emplace_back(path, std::move(entry->second));
             m_decoded.erase(entry);
         }
@@ -489,6 +586,7 @@ void KTLayerJsonPreload::handDecodedPictures(const PreloadJsonResourceInfo* reso
     for (auto& [path, picture] : taken) {
         if (picture.ok) (void)textures->addDecodedImage(path, std::move(picture.buffer));
     }
+    return stillDecoding;
 }
 
 void KTLayerJsonPreload::parseJson(PreloadJsonResourceInfo* resources)

@@ -1,7 +1,12 @@
 // The preloader from queueing to the complete notification: workers parse, the main thread
 // loads pictures and finishes each request exactly once.
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +63,114 @@ TEST_F(PreloadTest, LayoutWithoutPicturesCompletesOnTheFrameAfterItIsTaken)
     EXPECT_EQ(m_starts.size(), 1u);
     EXPECT_EQ(m_completes.size(), 1u);
     EXPECT_EQ(calls.size(), 1u);
+}
+
+// A frame that ends a batch also takes the next result, whichever of the two the
+// scheduler runs first: the check (queued before the batch's completion) or the completion
+// (queued before a check scheduled again when the count had fallen to 0). Still one result
+// a frame: a batch of N bare layouts needs N + 1 frames, not 2 N.
+TEST_F(PreloadTest, TheFrameThatEndsABatchTakesTheNextResult)
+{
+    for (const char* name : {"json/a.json", "json/b.json", "json/c.json", "json/d.json"})
+        writeFile(name, layout2(""));
+    Calls calls;
+    preload()->asyncPreload("json/a.json", nullptr, recordInto(calls));
+    preload()->asyncPreload("json/b.json", nullptr, recordInto(calls));
+    preload()->asyncPreload("json/c.json", nullptr, recordInto(calls));
+    settle();
+    struct Frame {
+        int taskCount; // after the frame
+        size_t callbacks;
+    };
+    // The check runs before the completion timer of each batch.
+    for (const Frame& expected : {Frame{2, 0}, Frame{1, 1}, Frame{0, 2}, Frame{0, 3}}) {
+        m_stage->stepFrame();
+        EXPECT_EQ(preload()->getTaskCount(), expected.taskCount) << calls.size();
+        EXPECT_EQ(calls.size(), expected.callbacks);
+    }
+
+    // The count fell to 0 with a batch in flight; the check scheduled again for "d" comes
+    // after that batch's completion in the frame.
+    preload()->asyncPreload("json/a.json", nullptr, recordInto(calls));
+    settle();
+    m_stage->stepFrame(); // takes "a"
+    preload()->asyncPreload("json/d.json", nullptr, recordInto(calls));
+    settle();
+    m_stage->stepFrame(); // ends "a", takes "d"
+    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_EQ(preload()->getTaskCount(), 0);
+    m_stage->stepFrame(); // ends "d"
+    // The first three in the order the workers finished them.
+    ASSERT_EQ(calls.size(), 5u);
+    std::vector<std::string> files;
+    for (const auto& call : calls) files.push_back(call.first);
+    std::sort(files.begin(), files.begin() + 3);
+    EXPECT_EQ(files, (std::vector<std::string>{"json/a.json", "json/b.json", "json/c.json",
+                                               "json/a.json", "json/d.json"}));
+    EXPECT_EQ(m_completes.size(), 5u);
+}
+
+// Two requests need the same picture. The worker that claimed it decodes it; the other
+// worker hands its own result on at once instead of waiting, and that request's batch asks
+// for the picture only once the decode is done: no second decode on the texture cache's
+// loader, and the request finishes after the picture is cached.
+TEST_F(PreloadTest, APictureAnotherWorkerDecodesHoldsOnlyTheBatchThatNeedsIt)
+{
+    const std::string shared = writePicture("pics/shared.png");
+    writePicture("pics/own.png");
+    writeFile("json/first.json", layout2(sprite("pics/shared.png")));
+    writeFile("json/second.json", layout2(sprite("pics/shared.png") + "," + sprite("pics/own.png")));
+    preload()->setWorkerCount(2);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    KTLayerJsonPreload::setDecodeGateForTests([&](const std::string& path) {
+        if (path != shared) return;
+        std::unique_lock<std::mutex> held(lock);
+        holding = true;
+        changed.notify_all();
+        (void)changed.wait_for(held, std::chrono::seconds(10), [&] { return released; });
+    });
+    const auto release = [&] {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            released = true;
+        }
+        changed.notify_all();
+        KTLayerJsonPreload::setDecodeGateForTests(nullptr);
+    };
+    struct Releaser {
+        std::function<void()> release;
+        ~Releaser() { release(); } // also when an assertion returns early
+    } releaser{release};
+
+    int firstToken = 0;
+    int secondToken = 0;
+    preload()->asyncPreload("json/first.json", &firstToken, nullptr);
+    {
+        std::unique_lock<std::mutex> held(lock);
+        ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(10), [&] { return holding; }));
+    }
+    preload()->asyncPreload("json/second.json", &secondToken, nullptr);
+    // The other worker's result arrives while the first worker still decodes.
+    ASSERT_TRUE(preload()->waitForResult(5000));
+    for (int frame = 0; frame < 5; ++frame) {
+        (void)engine::TextureCache::getInstance()->waitForLoader(5000);
+        m_stage->stepFrame();
+    }
+    EXPECT_TRUE(m_completes.empty());
+    EXPECT_TRUE(hasTexture("pics/own.png"));
+    EXPECT_FALSE(hasTexture("pics/shared.png"));
+    EXPECT_EQ(engine::TextureCache::getInstance()->getPendingRequestCount(), 0u)
+        << "the picture being decoded was asked of the texture cache's loader too";
+
+    release();
+    ASSERT_TRUE(runUntil([&] { return m_completes.size() == 2; }));
+    EXPECT_EQ(m_completes, (std::vector<void*>{&secondToken, &firstToken}));
+    EXPECT_TRUE(hasTexture("pics/shared.png"));
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureCount(), 2u);
 }
 
 TEST_F(PreloadTest, PicturesAreCachedBeforeTheCallbackAndFailuresStillFinish)
@@ -336,6 +449,9 @@ TEST_F(PreloadTest, EveryWorkerCountFinishesEveryRequest)
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(countOf(m_completes, &tokens[i]), 1);
     }
+    // Lowered to none, every worker ends once it is woken; raised again, new ones start.
+    preload()->setWorkerCount(0);
+    EXPECT_TRUE(preload()->waitForExtraWorkersToEnd(5000));
     preload()->setWorkerCount(KTLayerJsonPreload::kDefaultWorkerCount);
     EXPECT_EQ(preload()->getWorkerCount(), KTLayerJsonPreload::kDefaultWorkerCount);
 }
