@@ -75,7 +75,7 @@ void KTLayerJson2x::parseJsonPreloadNode(const rapidjson::Value& json,
 {
     if (skip || !resources || !json.IsObject()) return;
 
-    const JsonNodeType type = typeOfCtype(Json_getString(json, "ctype"));
+    const JsonNodeType type = typeOf(json);
     switch (type) {
     case JsonNodeType::Layer:
     case JsonNodeType::ImageView:
